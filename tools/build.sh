@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# build.sh [native|x86_64|i686|fuzz]...   (default: native x86_64 i686)
+#
+# Configures and builds each kind into build/<kind>:
+#   native  portable logic, its tests under AddressSanitizer/UBSan, native tools
+#   x86_64  both Windows programs and all Windows tests (run under wine64)
+#   i686    the shipped 32-bit programs (built and linked; Wine here cannot run them)
+#   fuzz    clang + libFuzzer targets for the parsers
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${TREVALLE_JOBS:-$(nproc)}
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(native x86_64 i686)
+
+for kind in "${kinds[@]}"; do
+  dir="$top/build/$kind"
+  case $kind in
+    native) args=(-DCMAKE_BUILD_TYPE=Debug -DTREVALLE_SANITIZE=ON) ;;
+    x86_64|i686) args=(-DCMAKE_BUILD_TYPE=MinSizeRel
+                       -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$kind-w64-mingw32.cmake") ;;
+    fuzz) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang
+                -DCMAKE_CXX_COMPILER=clang++ -DTREVALLE_FUZZ=ON -DTREVALLE_TESTS=OFF) ;;
+    *) echo "unknown build kind: $kind" >&2; exit 2 ;;
+  esac
+  [ "$kind" = i686 ] && args+=(-DTREVALLE_TESTS=OFF)
+  cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" ${TREVALLE_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$dir" -j "$jobs"
+done

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds every kind, and runs the
+# native tests and the Windows tests (under Wine on a private Xvfb display).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/setup.sh"
+"$top/tools/build.sh" native x86_64 i686
+
+status=0 passed=0 failed=0
+for kind in native x86_64; do
+  echo "== tests: $kind"
+  log="$top/build/$kind/ctest.log"
+  (cd "$top/build/$kind" && ctest --output-on-failure -j "${TREVALLE_JOBS:-2}" ${TREVALLE_CTEST_ARGS:-}) | tee "$log" || status=1
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1) || status=1
+  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  fi
+done
+[ $failed -eq 0 ] || status=1
+echo "all: $passed passed, $failed failed"
+exit $status

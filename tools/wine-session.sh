@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# wine-session.sh start|stop ROOT
+#
+# start: makes the prefix under ROOT once (fonts for title bars, a shared
+#        virtual desktop), starts an Xvfb display and a persistent wineserver
+#        and boots the prefix, every process detached from our output.
+# stop:  ends the wineserver and the display again.
+set -euo pipefail
+cmd=${1:?usage: wine-session.sh start|stop ROOT}
+here=$(cd "$(dirname "$0")" && pwd)
+TREVALLE_WINE_ROOT=${2:?usage: wine-session.sh start|stop ROOT}
+. "$here/wine-env.sh"
+mkdir -p "$TREVALLE_WINE_ROOT" "$HOME"
+root=$TREVALLE_WINE_ROOT
+
+quiet() { "$@" </dev/null >/dev/null 2>&1; }
+
+make_prefix() {
+  [ -f "$WINEPREFIX/.trevalle-ready" ] && return 0
+  rm -rf "$WINEPREFIX"
+  quiet wineboot -i
+  quiet wineserver -w
+  # One virtual desktop with title bars for every run of this prefix.
+  quiet wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+  quiet wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
+  # Marlett and friends draw the title-bar buttons.
+  if [ -d /usr/share/wine/fonts ]; then
+    cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
+  quiet wineserver -w
+  touch "$WINEPREFIX/.trevalle-ready"
+}
+
+start_display() {
+  if [ -f "$root/xvfb.pid" ] && kill -0 "$(cat "$root/xvfb.pid")" 2>/dev/null; then
+    return 0
+  fi
+  local fifo="$root/displayfd"
+  rm -f "$fifo" "$root/display"
+  mkfifo "$fifo"
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  echo $! >"$root/xvfb.pid"
+  local number
+  read -r -t 20 number <"$fifo"
+  rm -f "$fifo"
+  echo ":$number" >"$root/display"
+}
+
+case $cmd in
+  start)
+    exec 9>"$root/.lock"
+    flock 9
+    start_display
+    export DISPLAY=$(cat "$root/display")
+    make_prefix
+    quiet wineserver -p
+    quiet wine wineboot
+    echo "wine prefix $WINEPREFIX on display $DISPLAY"
+    ;;
+  stop)
+    quiet wineserver -k || true
+    if [ -f "$root/xvfb.pid" ]; then
+      kill "$(cat "$root/xvfb.pid")" 2>/dev/null || true
+      rm -f "$root/xvfb.pid" "$root/display"
+    fi
+    ;;
+  *) echo "usage: wine-session.sh start|stop ROOT" >&2; exit 2 ;;
+esac
