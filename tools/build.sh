@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # build.sh [native|x86_64|i686|fuzz]...   (default: native x86_64 i686)
 #
-# Configures and builds each kind into build/<kind>:
+# Configures and builds each kind into build/<kind> (or $TREVALLE_BUILD_ROOT/<kind>):
 #   native  portable logic, its tests under AddressSanitizer/UBSan, native tools
 #   x86_64  both Windows programs and all Windows tests (run under wine64)
 #   i686    the shipped 32-bit programs (built and linked; Wine here cannot run them)
@@ -13,7 +13,7 @@ kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(native x86_64 i686)
 
 for kind in "${kinds[@]}"; do
-  dir="$top/build/$kind"
+  dir="${TREVALLE_BUILD_ROOT:-$top/build}/$kind"
   case $kind in
     native) args=(-DCMAKE_BUILD_TYPE=Debug -DTREVALLE_SANITIZE=ON) ;;
     x86_64|i686) args=(-DCMAKE_BUILD_TYPE=MinSizeRel
