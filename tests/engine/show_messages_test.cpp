@@ -1,0 +1,22 @@
+#include "engine/show_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace trevalle {
+namespace {
+
+TEST(ShowMessages, DefaultIsSeventyFiveAndAllIsEveryMember) {
+  const auto def = TkxVarnelShowMessages::Default();
+  EXPECT_EQ(def.Bits(), 75);
+  EXPECT_TRUE(def.Contains(mAskUpgrade));
+  EXPECT_TRUE(def.Contains(mPasswordRequest));
+  EXPECT_FALSE(def.Contains(mHostUnreachable));
+  EXPECT_FALSE(def.Contains(mNoUpdateAvailable));
+  EXPECT_EQ(TkxVarnelShowMessages::All(),
+            (TkxVarnelShowMessages{mAskUpgrade, mConnLost, mHostUnreachable, mLostFile, mNoInfoFile,
+                                   mNoUpdateAvailable, mPasswordRequest}));
+  EXPECT_EQ(TkxVarnelShowMessages::FromBits(0xFF), TkxVarnelShowMessages::All());
+}
+
+}  // namespace
+}  // namespace trevalle
