@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# nginx.sh start DIR [options] | stop DIR
+#
+# A private nginx on 127.0.0.1 for tests: its own config, pid, logs and temp
+# folders all inside DIR, so several can run side by side and nothing of the
+# system's nginx is touched. It answers absolute-form requests for any host,
+# so it can also be named as an HTTP proxy.
+#
+# start options:
+#   --root ROOT          document root (default DIR/www, created)
+#   --port N             HTTP port (default: a free one)
+#   --tls                also serve HTTPS on a free port (--tls-port N to choose)
+#   --user U --password P   basic-auth account (default tester / letmein)
+#   --realm TEXT         basic-auth realm (default "Trevalle Test")
+#   --auth-location PATH location that needs basic auth, served from ROOT/PATH
+#                        (repeatable; default /auth/)
+#   --limit-rate RATE    nginx limit_rate for every response (e.g. 64k)
+#   --cert-san LIST      subjectAltName of the certificate
+#                        (default IP:127.0.0.1,DNS:localhost,DNS:updates.trevalle.example)
+#   --idle SECONDS       stop by itself after this long without a request (default 600)
+#
+# Files in DIR: port, tls.port, nginx.conf, nginx.pid, cert.pem, cert.der,
+# key.pem, htpasswd, access.log, error.log, nginx.out, tmp/.
+set -euo pipefail
+
+usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
+
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || usage
+shift 2
+
+. "$(dirname "$0")/lib.sh"
+
+running_pid() { pid_from "$dir/nginx.pid" "$dir/nginx.conf"; }
+
+write_certificate() {
+  local san=$1
+  [ -f "$dir/cert.pem" ] && [ -f "$dir/key.pem" ] && [ "$(cat "$dir/cert.san" 2>/dev/null)" = "$san" ] && return 0
+  quiet openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 3650 \
+    -subj "/CN=127.0.0.1/O=Trevalle Test" -addext "subjectAltName=$san" \
+    -keyout "$dir/key.pem" -out "$dir/cert.pem"
+  openssl x509 -in "$dir/cert.pem" -outform der -out "$dir/cert.der"
+  echo "$san" >"$dir/cert.san"
+}
+
+write_config() {
+  local root=$1 port=$2 tls_port=$3 realm=$4 limit_rate=$5
+  shift 5
+  local user_line="" tls_lines="" auth_lines="" location
+  # A root master hands requests to workers running as "nobody", who could
+  # not read a caller's private folders; keep them as the caller.
+  [ "$(id -u)" -eq 0 ] && user_line="user $(id -un) $(id -gn);"
+  if [ -n "$tls_port" ]; then
+    tls_lines="listen 127.0.0.1:$tls_port ssl default_server;
+    ssl_certificate $dir/cert.pem;
+    ssl_certificate_key $dir/key.pem;"
+  fi
+  for location in "$@"; do
+    auth_lines+="
+    location $location {
+      auth_basic \"$realm\";
+      auth_basic_user_file $dir/htpasswd;
+    }"
+  done
+  local mime=""
+  [ -f /etc/nginx/mime.types ] && mime="include /etc/nginx/mime.types;"
+  cat >"$dir/nginx.conf" <<EOF
+daemon off;
+worker_processes 1;
+pid $dir/nginx.pid;
+error_log $dir/error.log notice;
+$user_line
+events { worker_connections 256; }
+http {
+  $mime
+  default_type application/octet-stream;
+  client_body_temp_path $dir/tmp/body;
+  proxy_temp_path $dir/tmp/proxy;
+  fastcgi_temp_path $dir/tmp/fastcgi;
+  uwsgi_temp_path $dir/tmp/uwsgi;
+  scgi_temp_path $dir/tmp/scgi;
+  log_format trevalle '\$remote_addr "\$request" \$status \$body_bytes_sent '
+                      'range="\$http_range" host="\$http_host" '
+                      'agent="\$http_user_agent" auth="\$http_authorization"';
+  access_log $dir/access.log trevalle;
+  sendfile on;
+  keepalive_timeout 30;
+  # "?rate=64k" on any address slows that one response down (progress tests).
+  map \$arg_rate \$trevalle_rate {
+    default $limit_rate;
+    ~^[0-9]+[kKmM]?\$ \$arg_rate;
+  }
+  server {
+    listen 127.0.0.1:$port default_server;
+    $tls_lines
+    server_name _;
+    root $root;
+    limit_rate \$trevalle_rate;
+    location / { }$auth_lines
+  }
+}
+EOF
+}
+
+# Stops nginx once nothing was requested for $idle seconds, so a test run that
+# died before its cleanup does not leave servers behind.
+start_watchdog() {
+  local pid=$1 idle=$2
+  setsid bash -c '
+    pid=$1; dir=$2; idle=$3
+    for ((i = 0; i < 100000; i++)); do
+      sleep 5
+      kill -0 "$pid" 2>/dev/null || exit 0
+      last=$(stat -c %Y "$dir/access.log" 2>/dev/null || stat -c %Y "$dir/nginx.conf")
+      if (( $(date +%s) - last > idle )); then
+        kill -TERM "$pid" 2>/dev/null
+        exit 0
+      fi
+    done' watchdog "$pid" "$dir" "$idle" </dev/null >/dev/null 2>&1 &
+  echo $! >"$dir/watchdog.pid"
+}
+
+start() {
+  local root="" port="" tls=0 tls_port="" user=tester password=letmein
+  local realm="Trevalle Test" limit_rate=0 idle=600
+  local san="IP:127.0.0.1,DNS:localhost,DNS:updates.trevalle.example"
+  local -a locations=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --root) root=$2; shift ;;
+      --port) port=$2; shift ;;
+      --tls) tls=1 ;;
+      --tls-port) tls=1; tls_port=$2; shift ;;
+      --user) user=$2; shift ;;
+      --password) password=$2; shift ;;
+      --realm) realm=$2; shift ;;
+      --auth-location) locations+=("$2"); shift ;;
+      --limit-rate) limit_rate=$2; shift ;;
+      --cert-san) san=$2; shift ;;
+      --idle) idle=$2; shift ;;
+      *) echo "nginx.sh: unknown option $1" >&2; usage ;;
+    esac
+    shift
+  done
+  [ ${#locations[@]} -gt 0 ] || locations=(/auth/)
+
+  mkdir -p "$dir/tmp"
+  dir=$(cd "$dir" && pwd)
+  [ -n "$root" ] || { root=$dir/www; mkdir -p "$root"; }
+  root=$(cd "$root" && pwd)
+  if running_pid >/dev/null; then
+    echo "nginx.sh: already running in $dir" >&2
+    exit 1
+  fi
+  rm -f "$dir/port" "$dir/tls.port"
+  [ $tls -eq 1 ] && write_certificate "$san"
+  printf '%s:%s\n' "$user" "$(openssl passwd -apr1 "$password")" >"$dir/htpasswd"
+
+  # A port picked free can be taken before nginx binds it: try again then.
+  local attempt pid want_port want_tls
+  for attempt in 1 2 3 4 5; do
+    want_port=${port:-$(free_port)}
+    want_tls=""
+    [ $tls -eq 1 ] && want_tls=${tls_port:-$(free_port)}
+    write_config "$root" "$want_port" "$want_tls" "$realm" "$limit_rate" "${locations[@]}"
+    : >"$dir/access.log"
+    nginx -c "$dir/nginx.conf" -p "$dir" -e "$dir/error.log" </dev/null >"$dir/nginx.out" 2>&1 &
+    pid=$!
+    echo "$pid" >"$dir/nginx.pid"
+    local i
+    for ((i = 0; i < 100; i++)); do
+      alive "$pid" || break
+      if port_open "$want_port" && { [ -z "$want_tls" ] || port_open "$want_tls"; }; then
+        echo "$want_port" >"$dir/port"
+        [ -n "$want_tls" ] && echo "$want_tls" >"$dir/tls.port"
+        start_watchdog "$pid" "$idle"
+        echo "nginx on 127.0.0.1:$want_port${want_tls:+ (https $want_tls)} serving $root"
+        return 0
+      fi
+      sleep 0.05
+    done
+    end_process "$pid"
+    [ -z "$port" ] || break
+  done
+  echo "nginx.sh: nginx did not start; see $dir/error.log:" >&2
+  tail -5 "$dir/error.log" "$dir/nginx.out" >&2 2>/dev/null || true
+  exit 1
+}
+
+stop() {
+  dir=$(cd "$dir" 2>/dev/null && pwd) || return 0
+  local pid watchdog
+  watchdog=$(pid_from "$dir/watchdog.pid" watchdog) && { kill -TERM "$watchdog" 2>/dev/null || true; }
+  rm -f "$dir/watchdog.pid"
+  pid=$(running_pid) && end_process "$pid"
+  rm -f "$dir/port" "$dir/tls.port"
+}
+
+case $cmd in
+  start) start "$@" ;;
+  stop) stop ;;
+  *) usage ;;
+esac
