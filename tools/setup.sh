@@ -13,7 +13,7 @@ packages=(
   wine wine64 fonts-wine
   xvfb xauth x11-apps imagemagick
   nginx-light fonts-dejavu-core
-  clang libclang-rt-14-dev libssl-dev curl python3
+  clang libclang-rt-14-dev libssl-dev curl python3 openssl
 )
 
 missing=()
