@@ -1,0 +1,30 @@
+#include "engine/win/temp_files.h"
+
+#include <windows.h>
+
+#include "engine/pending_name.h"
+#include "utils/win/unique_handle.h"
+#include "utils/win/wide.h"
+
+namespace trevalle::win {
+namespace {
+
+void DeleteMatching(const std::wstring& folder, std::string_view suffix) {
+  WIN32_FIND_DATAW found{};
+  const FindHandle search(FindFirstFileW((folder + L"*" + Widen(suffix)).c_str(), &found));
+  if (!search) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+  } while (FindNextFileW(search.get(), &found));
+}
+
+}  // namespace
+
+void DeleteTempFiles(const std::string& tempFolder, const std::string& swapletFileName) {
+  DeleteFileW(Widen(swapletFileName).c_str());
+  const std::wstring folder = Widen(tempFolder);
+  DeleteMatching(folder, kPendingExecutableSuffix);
+  DeleteMatching(folder, kPendingSuffix);
+}
+
+}  // namespace trevalle::win
