@@ -15,8 +15,8 @@
 #   --auth-location PATH location that needs basic auth, served from ROOT/PATH
 #                        (repeatable; default /auth/)
 #   --limit-rate RATE    nginx limit_rate for every response (e.g. 64k)
-#   --cert-san LIST      subjectAltName of the certificate
-#                        (default IP:127.0.0.1,DNS:localhost,DNS:updates.trevalle.example)
+#   --cert-san LIST      subjectAltName of the certificate (default
+#                        IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost,DNS:updates.trevalle.example)
 #   --idle SECONDS       stop by itself after this long without a request (default 600)
 #
 # Files in DIR: port, tls.port, nginx.conf, nginx.pid, cert.pem, cert.der,
@@ -124,7 +124,9 @@ start_watchdog() {
 start() {
   local root="" port="" tls=0 tls_port="" user=tester password=letmein
   local realm="Trevalle Test" limit_rate=0 idle=600
-  local san="IP:127.0.0.1,DNS:localhost,DNS:updates.trevalle.example"
+  # Wine's WinInet matches the host name only against DNS names, so the
+  # address is listed as one too.
+  local san="IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost,DNS:updates.trevalle.example"
   local -a locations=()
   while [ $# -gt 0 ]; do
     case $1 in

@@ -84,6 +84,7 @@ expect "proxy 407" "407" "$(fetch -x "$f" http://updates.trevalle.example/proxya
 expect "proxy 200 with credentials" "200 10 0" \
   "$(fetch -x "$f" -U proxyuser:proxypass http://updates.trevalle.example/proxyauth/data?size=10)"
 expect "proxy serves the root's files" "200 100000 0" "$(fetch -x "$f" http://updates.trevalle.example/file.bin)"
+expect "a root file cut short" "200 4096 18" "$(fetch -x "$f" "http://updates.trevalle.example/file.bin?send=4096")"
 fetch -H 'X-Extra: 42' -r 10-20 --data-binary 'a=1&b=2' "$f/headers" >/dev/null
 expect "echoed body and headers" "a=1&b=2 42" \
   "$(python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); h=dict(r["headers"]); print(r["body"], h["X-Extra"])' "$dir/body")"
