@@ -139,7 +139,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.handle_one_request()
                 if self.close_connection:
                     break
-        except (ConnectionError, socket.timeout, OSError):
+        except (Stop, OSError):
             pass
         finally:
             self.server.connection_closed()
@@ -175,14 +175,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def read_body(self):
         length = self.headers.get("Content-Length")
         if length is not None:
-            n = int(length)
+            n = int(length) if length.strip().isdigit() else -1
             if n < 0 or n > MAX_REQUEST_BODY:
                 raise Stop()
             return self.rfile.read(n)
         if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
             data = b""
             for _ in range(1 << 20):
-                size = int(self.rfile.readline(100).split(b";")[0].strip() or b"0", 16)
+                try:
+                    size = int(self.rfile.readline(100).split(b";")[0].strip() or b"0", 16)
+                except ValueError:
+                    raise Stop()
                 if size == 0:
                     self.rfile.readline(1000)
                     return data
