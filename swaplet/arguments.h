@@ -1,0 +1,39 @@
+#pragma once
+// Swaplet's command line: the target program, the restart parameters and the
+// method digit. Portable (no Windows headers) so that it is tested and fuzzed
+// natively; it works on caller-supplied UTF-16 or wide text and needs no heap.
+#include <cstddef>
+
+namespace trevalle::swaplet {
+
+// Windows limits a command line to 32767 characters.
+inline constexpr std::size_t kMaxCommandLine = 32767;
+
+template <typename CharT>
+struct SwapletArguments {
+  // False when the command line holds nothing but the program itself.
+  bool hasArguments;
+  // The last character of the last argument is "1" (external setup).
+  bool setupMode;
+  std::size_t targetPathLength;
+  std::size_t restartParamsLength;
+  // Both zero-terminated.
+  CharT targetPath[kMaxCommandLine + 1];
+  CharT restartParams[kMaxCommandLine + 1];
+};
+
+// Splits `text` (a whole command line, program first) into arguments, joins
+// them with single spaces and takes the target path and the restart
+// parameters apart at the first "+". The text ends at `length` or at its
+// first zero character. Returns false, with no arguments in `out`, for a
+// text longer than kMaxCommandLine.
+//
+// Splitting rules: arguments are separated by runs of characters whose code
+// is 32 or less; double quotes open and close stretches in which such
+// characters belong to the argument and are themselves dropped; there is no
+// escape character; a pair of double quotes at the start of an argument is
+// skipped, so an empty quoted argument vanishes.
+template <typename CharT>
+bool ParseSwapletCommandLine(const CharT* text, std::size_t length, SwapletArguments<CharT>& out);
+
+}  // namespace trevalle::swaplet

@@ -1,0 +1,107 @@
+#include "swaplet/win/file_system.h"
+
+#include "utils/win/unique_handle.h"
+
+namespace trevalle::swaplet::win {
+namespace {
+
+// The buffer size the hand-off has always used for these two folders.
+constexpr UINT kFolderBuffer = MAX_PATH;
+
+Path WithTrailingBackslash(Path folder) {
+  if (!folder.empty() && folder[folder.size() - 1] != L'\\') folder.Append(L"\\");
+  return folder;
+}
+
+// Both calls return the length written, or the size needed when the
+// buffer is too small, or 0 on failure.
+template <typename Call>
+Path FolderFromApi(Call call) {
+  wchar_t buffer[kFolderBuffer + 1];
+  DWORD written = call(buffer);
+  Path folder;
+  if (written > 0 && written < kFolderBuffer) folder.Append(buffer, written);
+  return WithTrailingBackslash(folder);
+}
+
+bool IsDotEntry(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+}  // namespace
+
+Path GetTempDir() {
+  return FolderFromApi([](wchar_t* buffer) { return GetTempPathW(kFolderBuffer, buffer); });
+}
+
+Path GetWindowsDir() {
+  return FolderFromApi([](wchar_t* buffer) { return static_cast<DWORD>(GetWindowsDirectoryW(buffer, kFolderBuffer)); });
+}
+
+FileBytes ReadWholeFile(const Path& path) {
+  FileBytes bytes;
+  if (!path.ok()) return bytes;
+  trevalle::win::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > MAXLONG) return bytes;
+  const auto wanted = static_cast<DWORD>(size.QuadPart);
+  HeapBlock data = AllocateHeapBlock(wanted);
+  DWORD read = 0;
+  if (!data || !ReadFile(file.get(), data.get(), wanted, &read, nullptr) || read != wanted) return bytes;
+  bytes.data = std::move(data);
+  bytes.size = read;
+  return bytes;
+}
+
+bool Exists(const Path& path) { return path.ok() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDirectory(const Path& path) {
+  if (!path.ok()) return false;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void CreateFolderChain(const Path& path) {
+  if (!path.ok()) return;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != L'\\') continue;
+    Path folder = path;
+    folder.Truncate(i + 1);
+    CreateDirectoryW(folder.c_str(), nullptr);
+  }
+}
+
+void DeleteFolderTree(const Path& folder) {
+  if (!folder.ok()) return;
+  Path root = WithTrailingBackslash(folder);
+  WIN32_FIND_DATAW entry;
+  trevalle::win::FindHandle find(FindFirstFileW(Join(root, L"*.*").c_str(), &entry));
+  if (find) {
+    do {
+      Path child = Join(root, entry.cFileName);
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        RemoveFile(child);
+      } else if (!IsDotEntry(entry.cFileName)) {
+        DeleteFolderTree(child);
+      }
+    } while (FindNextFileW(find.get(), &entry));
+  }
+  if (root.ok()) RemoveDirectoryW(root.c_str());
+}
+
+bool MoveWithoutReplacing(const Path& from, const Path& to) {
+  return from.ok() && to.ok() && MoveFileW(from.c_str(), to.c_str());
+}
+
+bool MoveReplacing(const Path& from, const Path& to) {
+  return from.ok() && to.ok() && MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+bool SetAttributes(const Path& path, DWORD attributes) {
+  return path.ok() && SetFileAttributesW(path.c_str(), attributes);
+}
+
+bool RemoveFile(const Path& path) { return path.ok() && DeleteFileW(path.c_str()); }
+
+}  // namespace trevalle::swaplet::win

@@ -1,0 +1,52 @@
+#pragma once
+// The file operations of a swap run. Every path is checked: an operation on
+// a path that did not fit its buffer does nothing and reports failure.
+#include <windows.h>
+
+#include <cstddef>
+
+#include "swaplet/swap_names.h"
+#include "swaplet/win/heap_block.h"
+
+namespace trevalle::swaplet::win {
+
+using Path = PathText<wchar_t>;
+
+inline Path Join(const Path& first, const wchar_t* second) {
+  Path joined = first;
+  joined.Append(second);
+  return joined;
+}
+inline Path Join(const Path& first, const Path& second) {
+  Path joined = first;
+  joined.Append(second);
+  return joined;
+}
+
+// The system's temporary folder and the Windows folder, ending in "\".
+Path GetTempDir();
+Path GetWindowsDir();
+
+struct FileBytes {
+  HeapBlock data;
+  std::size_t size = 0;
+  const char* text() const { return static_cast<const char*>(data.get()); }
+};
+// The whole file read in one request; empty when it cannot be opened or read.
+FileBytes ReadWholeFile(const Path& path);
+
+bool Exists(const Path& path);
+bool IsDirectory(const Path& path);
+// Creates every folder of the path's folder part, from the left; existing
+// folders and drive roots simply fail.
+void CreateFolderChain(const Path& path);
+// Removes the folder with everything in it, as far as it can.
+void DeleteFolderTree(const Path& folder);
+
+// MoveFile: across volumes too, never onto an existing file.
+bool MoveWithoutReplacing(const Path& from, const Path& to);
+bool MoveReplacing(const Path& from, const Path& to);
+bool SetAttributes(const Path& path, DWORD attributes);
+bool RemoveFile(const Path& path);
+
+}  // namespace trevalle::swaplet::win
