@@ -8,7 +8,7 @@ namespace {
 
 // Proleptic Gregorian day count relative to 1 March of year 0, the usual
 // era-based conversion in both directions.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -30,7 +30,7 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
   day = static_cast<int>(d);
 }
 
-const std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kEpoch = DaysFromCivil(1899, 12, 30);
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
