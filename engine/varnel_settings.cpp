@@ -1,0 +1,9 @@
+#include "engine/varnel_settings.h"
+
+namespace trevalle {
+
+void TkxVarnelSettings::SetRestartParams(std::string value) {
+  restartParams_ = value.empty() ? " " : std::move(value);
+}
+
+}  // namespace trevalle
