@@ -8,19 +8,24 @@ class ArgumentReader {
  public:
   ArgumentReader(const CharT* text, std::size_t length) : text_(text), end_(EndOf(text, length)) {}
 
-  // Appends the next argument to `out` (whose room suffices: an argument
-  // never holds more characters than it takes from the text). Returns the
-  // number of characters appended; 0 means there are no more arguments.
+  // Writes the next argument to `out` unless it is null (room suffices: an
+  // argument never holds more characters than it takes from the text).
+  // Returns its length; 0 means there are no more arguments.
   std::size_t Next(CharT* out) {
     SkipSeparatorsAndEmptyQuotes();
     std::size_t count = 0;
+    auto take = [&] {
+      if (out) out[count] = text_[pos_];
+      ++count;
+      ++pos_;
+    };
     while (pos_ < end_ && !IsSeparator(text_[pos_])) {
       if (text_[pos_] != '"') {
-        out[count++] = text_[pos_++];
+        take();
         continue;
       }
       ++pos_;
-      while (pos_ < end_ && text_[pos_] != '"') out[count++] = text_[pos_++];
+      while (pos_ < end_ && text_[pos_] != '"') take();
       if (pos_ < end_) ++pos_;
     }
     return count;
@@ -72,7 +77,7 @@ bool ParseSwapletCommandLine(const CharT* text, std::size_t length, SwapletArgum
   // the text: each argument is preceded there by at least one separator.
   ArgumentReader<CharT> reader(text, length);
   CharT* joined = out.targetPath;
-  reader.Next(joined);
+  reader.Next(nullptr);  // the program itself
   std::size_t joinedLength = 0;
   while (std::size_t count = reader.Next(joined + joinedLength)) {
     joinedLength += count;

@@ -1,0 +1,200 @@
+#include "tests/swaplet/win/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "utils/win/wide.h"
+
+namespace trevalle::swaplet::test {
+namespace {
+
+using trevalle::win::FileHandle;
+using trevalle::win::FindHandle;
+using trevalle::win::Narrow;
+using trevalle::win::Widen;
+
+// The build's files as paths on Wine's Z: drive, which maps "/".
+std::wstring FromUnix(const char* unixPath) {
+  std::wstring path = L"Z:" + Widen(unixPath);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return path;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    fields.push_back(line.substr(start, tab - start));
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// The scene's environment block: ours, with the scene's variables replacing
+// any of the same name.
+std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& variables) {
+  std::vector<wchar_t> block;
+  auto add = [&](const std::wstring& entry) {
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back(0);
+  };
+  wchar_t* own = GetEnvironmentStringsW();
+  for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1) {
+    std::wstring text(entry);
+    bool replaced = false;
+    for (const std::wstring& variable : variables) {
+      const std::wstring name = variable.substr(0, variable.find(L'=') + 1);
+      replaced = replaced || _wcsnicmp(text.c_str(), name.c_str(), name.size()) == 0;
+    }
+    if (!replaced) add(text);
+  }
+  FreeEnvironmentStringsW(own);
+  for (const std::wstring& variable : variables) add(variable);
+  block.push_back(0);
+  return block;
+}
+
+}  // namespace
+
+std::wstring SwapletExe() { return FromUnix(SWAPLET_EXE_UNIX); }
+std::wstring ProbeExe() { return FromUnix(PROBE_EXE_UNIX); }
+std::wstring TestFontFile() { return FromUnix(TEST_FONT_UNIX); }
+
+std::string ReadFileBytes(const std::wstring& path) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+  std::string bytes;
+  if (!file) return bytes;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+  return bytes;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file.valid()) << Narrow(path);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (find) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = folder + L"\\" + name;
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(find.get(), &entry));
+  }
+  find.reset();
+  RemoveDirectoryW(folder.c_str());
+}
+
+std::string ProbeBytes(const std::string& version) { return ReadFileBytes(ProbeExe()) + "PROBE-VERSION:" + version; }
+
+DWORD Process::Wait(DWORD milliseconds) const {
+  if (WaitForSingleObject(handle.get(), milliseconds) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(handle.get(), &code);
+  return code;
+}
+
+Scene::Scene(const std::wstring& name) {
+  CreateDirectoryW(L"C:\\swaplet-tests", nullptr);
+  root_ = L"C:\\swaplet-tests\\" + name;
+  RemoveTree(root_);
+  temp_ = root_ + L"\\temp\\";
+  app_ = root_ + L"\\My App\\";
+  CreateDirectoryW(root_.c_str(), nullptr);
+  CreateDirectoryW(temp_.c_str(), nullptr);
+  CreateDirectoryW(app_.c_str(), nullptr);
+  SetVariable(L"TMP", temp_.substr(0, temp_.size() - 1));
+  SetVariable(L"TEMP", temp_.substr(0, temp_.size() - 1));
+  SetVariable(L"PROBE_LOG", root_ + L"\\probe.log");
+}
+
+Scene::~Scene() { RemoveTree(root_); }
+
+void Scene::SetVariable(const std::wstring& name, const std::wstring& value) {
+  variables_.push_back(name + L"=" + value);
+}
+
+Process Scene::Start(const std::wstring& path, const std::wstring& arguments) const {
+  std::wstring commandLine = L"\"" + path + L"\"" + arguments;
+  std::vector<wchar_t> environment = EnvironmentBlock(variables_);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  Process process;
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      environment.data(), nullptr, &startup, &info)) {
+    ADD_FAILURE() << "cannot start " << Narrow(commandLine) << ": error " << GetLastError();
+    return process;
+  }
+  CloseHandle(info.hThread);
+  process.handle.reset(info.hProcess);
+  return process;
+}
+
+Process Scene::StartProbe(const std::wstring& path, const std::wstring& arguments) const {
+  const size_t before = ProbeLog().size();
+  Process probe = Start(path, arguments);
+  for (int i = 0; i < 2000 && ProbeLog().size() == before; ++i) Sleep(5);
+  EXPECT_GT(ProbeLog().size(), before) << "the probe did not log its start";
+  return probe;
+}
+
+Process Scene::StartSwaplet(const std::wstring& arguments) const {
+  EXPECT_TRUE(CopyFileW(SwapletExe().c_str(), SwapletPath().c_str(), FALSE));
+  return Start(SwapletPath(), arguments);
+}
+
+DWORD Scene::RunSwaplet(const std::wstring& arguments) const { return StartSwaplet(arguments).Wait(30000); }
+
+void Scene::ReleaseProbe(const std::wstring& path) const { WriteFileBytes(path + L".quit", ""); }
+
+std::vector<ProbeRecord> Scene::ProbeLog() const {
+  std::vector<ProbeRecord> records;
+  std::istringstream lines(ReadFileBytes(root_ + L"\\probe.log"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields = SplitTabs(line);
+    if (fields.size() < 4) continue;
+    ProbeRecord record;
+    record.event = fields[0];
+    record.counter = std::stoll(fields[1]);
+    record.pid = fields[2];
+    record.path = fields[3];
+    if (fields.size() >= 7) {
+      record.attributes = static_cast<DWORD>(std::stoul(fields[4], nullptr, 16));
+      record.version = fields[5];
+      record.commandLine = fields[6];
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+std::vector<ProbeRecord> Scene::WaitForProbeLog(size_t count) const {
+  std::vector<ProbeRecord> log = ProbeLog();
+  for (int i = 0; i < 1000 && log.size() < count; ++i) {
+    Sleep(10);
+    log = ProbeLog();
+  }
+  return log;
+}
+
+}  // namespace trevalle::swaplet::test

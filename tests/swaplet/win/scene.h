@@ -1,0 +1,84 @@
+#pragma once
+// A hand-off as the engine leaves it, in a folder of the Wine prefix of its
+// own: "<scene>\temp\" (Swaplet's temporary folder, through TMP and TEMP in
+// the environment it is started with) and "<scene>\My App\" (the program's
+// folder, with a space so that quoting matters). Removed again afterwards.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "utils/win/unique_handle.h"
+
+namespace trevalle::swaplet::test {
+
+// Paths of the build's own files, as the Wine side sees them.
+std::wstring SwapletExe();
+std::wstring ProbeExe();
+std::wstring TestFontFile();
+
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+bool Exists(const std::wstring& path);
+DWORD Attributes(const std::wstring& path);
+// Removes a folder with everything in it, read-only files included.
+void RemoveTree(const std::wstring& folder);
+
+// The probe program with a version tag appended (see tests/support/probe).
+std::string ProbeBytes(const std::string& version);
+
+struct ProbeRecord {
+  std::string event;  // "start" or "exit"
+  long long counter = 0;
+  std::string pid;
+  std::string path;
+  DWORD attributes = 0;
+  std::string version;
+  std::string commandLine;
+};
+
+struct Process {
+  trevalle::win::KernelHandle handle;
+  // Exit code, or STILL_ACTIVE when it did not end within the time.
+  DWORD Wait(DWORD milliseconds) const;
+  bool Running() const { return Wait(0) == STILL_ACTIVE; }
+};
+
+class Scene {
+ public:
+  explicit Scene(const std::wstring& name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::wstring& Temp() const { return temp_; }  // ends in "\"
+  const std::wstring& App() const { return app_; }    // ends in "\"
+  // Where Swaplet sits, as the engine writes it: temp + "Update probe.exe".
+  std::wstring SwapletPath() const { return temp_ + L"Update probe.exe"; }
+
+  // Variables added to the environment of every process the scene starts.
+  void SetVariable(const std::wstring& name, const std::wstring& value);
+
+  // Starts the program at `path` with the argument text, in the scene's
+  // environment; for the probe, waits until it has logged its start.
+  Process Start(const std::wstring& path, const std::wstring& arguments) const;
+  Process StartProbe(const std::wstring& path, const std::wstring& arguments) const;
+  // Copies Swaplet into place and starts it with the argument text.
+  Process StartSwaplet(const std::wstring& arguments) const;
+  // The same, waiting up to 30 s for it to end; returns its exit code.
+  DWORD RunSwaplet(const std::wstring& arguments) const;
+  // Asks a probe started with --hold to end.
+  void ReleaseProbe(const std::wstring& path) const;
+
+  std::vector<ProbeRecord> ProbeLog() const;
+  // The log once it holds at least `count` records (or after 10 s).
+  std::vector<ProbeRecord> WaitForProbeLog(size_t count) const;
+
+ private:
+  std::wstring root_;
+  std::wstring temp_;
+  std::wstring app_;
+  std::vector<std::wstring> variables_;
+};
+
+}  // namespace trevalle::swaplet::test

@@ -1,0 +1,40 @@
+// The wait for the program to end gives up at once where waiting cannot
+// help: the target path names a folder, or a file that can never be opened
+// for writing.
+#include <gtest/gtest.h>
+
+#include "tests/swaplet/win/scene.h"
+#include "utils/win/wide.h"
+
+namespace trevalle::swaplet::test {
+namespace {
+
+TEST(SwapletWait, NeverWritableTargetEndsTheWaitAtOnce) {
+  struct Case {
+    const wchar_t* name;
+    void (*prepare)(const std::wstring& target);
+  };
+  const Case cases[] = {
+      {L"folder", [](const std::wstring& target) { CreateDirectoryW(target.c_str(), nullptr); }},
+      {L"read-only",
+       [](const std::wstring& target) {
+         WriteFileBytes(target, "read-only");
+         SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(trevalle::win::Narrow(c.name));
+    Scene scene(c.name);
+    const std::wstring target = scene.App() + L"program.exe";
+    c.prepare(target);
+    WriteFileBytes(scene.App() + L"data.txt.uTMP", "new");
+    WriteFileBytes(scene.Temp() + L"UpgraderQueue.txt", trevalle::win::Narrow(scene.App()) + "data.txt");
+
+    Process swaplet = scene.StartSwaplet(L" \"" + target + L"\" +/afterupgrade0");
+    EXPECT_EQ(swaplet.Wait(10000), 0u);
+    EXPECT_EQ(ReadFileBytes(scene.App() + L"data.txt"), "new") << "the swap goes on";
+  }
+}
+
+}  // namespace
+}  // namespace trevalle::swaplet::test
