@@ -1,0 +1,149 @@
+#include "dialogs/win/download_wizard.h"
+
+#include "dialogs/ui/form_registry.h"
+#include "dialogs/win/art_ids.h"
+#include "dialogs/win/texts.h"
+#include "utils/win/application.h"
+
+namespace trevalle::win {
+namespace {
+
+DownloadWizardForm* wizardForm = nullptr;
+
+// Wakes the engine waiting for the window to go.
+void SignalWaitEvent(HANDLE event) { SetEvent(event); }
+
+std::wstring GroupCaption(int key) { return L" " + GetText(key) + L" "; }
+
+win::GdiObject DefaultPicture() {
+  return win::GdiObject(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(TREVALLE_BMP_WIZARD_DEFAULT),
+                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+bool HasPicture(HBITMAP bitmap) {
+  BITMAP info{};
+  return bitmap && GetObjectW(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0;
+}
+
+ui::FontSpec TitleFont() { return {L"Times New Roman", 19, true, true}; }
+
+}  // namespace
+
+DownloadWizardForm::DownloadWizardForm(WizardEngine& engine)
+    : ui::Form({.clientWidth = 463, .clientHeight = 281}),
+      Panel1(Add<ui::Panel>(nullptr, ui::Bounds{10, 10, 120, 220}, ui::PanelOptions{.loweredBevel = true})),
+      Image1(Add<ui::Image>(&Panel1, ui::Bounds{1, 1, 118, 218})),
+      Bevel1(Add<ui::Bevel>(nullptr, ui::Bounds{10, 238, 447, 2})),
+      WizardTitle(Add<ui::Label>(nullptr, ui::Bounds{136, 10, 0, 0})),
+      LCurrentFile(Add<ui::GroupBox>(nullptr, ui::Bounds{136, 34, 319, 125})),
+      LAllFiles(Add<ui::GroupBox>(nullptr, ui::Bounds{136, 162, 319, 67})),
+      LDownloadingFileFrom(Add<ui::Label>(&LCurrentFile, ui::Bounds{6, 14, 0, 0})),
+      LEstimatedTime(Add<ui::Label>(&LCurrentFile, ui::Bounds{6, 76, 0, 0})),
+      LTransferRate(Add<ui::Label>(&LCurrentFile, ui::Bounds{6, 60, 0, 0})),
+      ProgressCurrentFile(Add<ui::ProgressBar>(&LCurrentFile, ui::Bounds{6, 96, 307, 22})),
+      ProgressAllFiles(Add<ui::ProgressBar>(&LAllFiles, ui::Bounds{6, 38, 307, 22})),
+      FinishBtn(Add<ui::Button>(nullptr, ui::Bounds{296, 248, 75, 25})),
+      CancelBtn(Add<ui::Button>(nullptr, ui::Bounds{380, 248, 75, 25})),
+      AllDownloading(Add<ui::Label>(&LAllFiles, ui::Bounds{6, 16, 0, 0})),
+      FileURL(Add<ui::Edit>(&LCurrentFile, ui::Bounds{10, 28, 301, 13},
+                            ui::EditOptions{.border = false, .readOnly = true, .tabStop = false, .lineHeight = true})),
+      AfterNote(Add<ui::Label>(nullptr, ui::Bounds{136, 44, 319, 13},
+                               ui::LabelOptions{.wordWrap = true, .autoSize = false})),
+      LFileSize(Add<ui::Label>(&LCurrentFile, ui::Bounds{6, 44, 0, 0})),
+      engine_(engine) {
+  Image1.SetBitmap(DefaultPicture());
+  WizardTitle.SetFont(TitleFont());
+  FinishBtn.SetEnabled(false);
+  FinishBtn.OnClick = [this] { Close(); };
+  CancelBtn.SetDefault();
+  CancelBtn.SetCancel();
+  CancelBtn.OnClick = [this] { PostMessageW(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); };
+  FileURL.SetFont(ui::DialogFont(12));
+  FileURL.SetColors(COLOR_HIGHLIGHT, COLOR_BTNFACE);
+  // The address can be selected and copied (Ctrl+C), never changed; the box
+  // is read-only too, so Delete, Shift+Insert and the context menu cannot
+  // change it either.
+  FileURL.OnKeyPress = [](wchar_t& key) {
+    constexpr wchar_t kCopy = 3;
+    if (key != kCopy) key = 0;
+  };
+  OnSysCommand = [this](WPARAM command) { return ConfirmClose(command); };
+  OnClose = [this](ui::CloseAction& action) { FormClose(action); };
+}
+
+void DownloadWizardForm::Prepare(const WizardSettings& settings, const std::wstring& caption) {
+  if (settings.stayOnTop) SetStayOnTop(true);
+  if (settings.hideFileLocation && FileURL.Visible()) HideFileLocation();
+  if (HasPicture(settings.picture)) {
+    Image1.SetBitmap(win::GdiObject(CopyImage(settings.picture, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  }
+  LEstimatedTime.SetText(GetText(txPreparing));
+  SetCaption(caption);
+  WizardTitle.SetText(GetText(txDownloadingFiles));
+  LCurrentFile.SetText(GroupCaption(txCurrentFile));
+  LAllFiles.SetText(GroupCaption(txAllFiles));
+  LDownloadingFileFrom.SetText(GetText(txDownloadingFileFrom));
+  FinishBtn.SetText(GetText(txNext));
+  CancelBtn.SetText(GetText(txCancel));
+}
+
+// Without the address line the labels and the bar move up to close the gap
+// and the group shrinks to fit.
+void DownloadWizardForm::HideFileLocation() {
+  FileURL.SetVisible(false);
+  LDownloadingFileFrom.SetVisible(false);
+  LFileSize.SetTop(LDownloadingFileFrom.Top());
+  LTransferRate.SetTop(LFileSize.Top() + 16);
+  LEstimatedTime.SetTop(LTransferRate.Top() + 16);
+  ProgressCurrentFile.SetTop(LEstimatedTime.Top() + 20);
+  LCurrentFile.SetBounds({LCurrentFile.Left(), LCurrentFile.Top() + 10, LCurrentFile.Width(),
+                          LCurrentFile.Height() - 30});
+}
+
+void DownloadWizardForm::Complete() {
+  WizardTitle.SetText(GetText(txUpgradeCompleted));
+  AfterNote.SetText(FormatText(txUpdateCompletedNote, {Application::Instance().Title()}));
+  AfterNote.SetAutoSize(true);
+  LCurrentFile.SetVisible(false);
+  LAllFiles.SetVisible(false);
+  CancelBtn.SetEnabled(false);
+  FinishBtn.SetText(GetText(txOk));
+  FinishBtn.SetEnabled(true);
+  FinishBtn.Focus();
+}
+
+bool DownloadWizardForm::ConfirmClose(WPARAM command) {
+  if (command != SC_CLOSE) return false;
+  HWND window = Handle();
+  const int answer = MessageBoxW(window, GetText(txAbortQuestion).c_str(), Application::Instance().Title().c_str(),
+                                 MB_YESNO | MB_ICONQUESTION);
+  // The engine may have removed the window while the question was open.
+  if (answer == IDYES && Handle() == window && window) {
+    Close();
+    engine_.UserAbort();
+  }
+  return true;
+}
+
+void DownloadWizardForm::FormClose(ui::CloseAction& action) {
+  action = ui::CloseAction::Free;
+  if (wizardForm == this) wizardForm = nullptr;
+  if (HANDLE event = engine_.WaitEvent()) SignalWaitEvent(event);
+}
+
+DownloadWizardForm* WizardForm() { return wizardForm; }
+
+DownloadWizardForm& ShowWizard(WizardEngine& engine, const WizardSettings& settings, const std::wstring& caption) {
+  if (!wizardForm) wizardForm = &ui::CreateForm<DownloadWizardForm>(engine);
+  wizardForm->Prepare(settings, caption);
+  wizardForm->Show();
+  return *wizardForm;
+}
+
+void ShowWizardCompleted(DownloadWizardForm& wizard) { wizard.Complete(); }
+
+void FreeWizard() {
+  if (DownloadWizardForm* wizard = std::exchange(wizardForm, nullptr)) wizard->Release();
+}
+
+}  // namespace trevalle::win

@@ -1,0 +1,87 @@
+#pragma once
+// The download wizard: a modeless window that shows the file being fetched,
+// its size, the transfer rate, the time left and two progress bars, then a
+// completion page whose OK lets the update go on. Closing or cancelling it
+// during the download asks first and then aborts the update.
+#include <windows.h>
+
+#include <string>
+
+#include "dialogs/ui/bevel.h"
+#include "dialogs/ui/button.h"
+#include "dialogs/ui/edit.h"
+#include "dialogs/ui/form.h"
+#include "dialogs/ui/group_box.h"
+#include "dialogs/ui/image.h"
+#include "dialogs/ui/label.h"
+#include "dialogs/ui/panel.h"
+#include "dialogs/ui/progress_bar.h"
+
+namespace trevalle::win {
+
+// What the wizard needs of the engine that shows it.
+class WizardEngine {
+ public:
+  virtual ~WizardEngine() = default;
+  // The user confirmed closing or cancelling: stop and clean up the update.
+  virtual void UserAbort() = 0;
+  // The event the engine waits on for the window to go, or nullptr when it
+  // is not waiting.
+  virtual HANDLE WaitEvent() const = 0;
+};
+
+// The wizard settings the window reads.
+struct WizardSettings {
+  bool hideFileLocation = false;
+  bool stayOnTop = true;
+  HBITMAP picture = nullptr;  // 118 x 218; none or empty keeps the default picture
+};
+
+class DownloadWizardForm : public ui::Form {
+ public:
+  explicit DownloadWizardForm(WizardEngine& engine);
+
+  // The downloading page: texts, layout and picture for `settings`.
+  void Prepare(const WizardSettings& settings, const std::wstring& caption);
+  // The completion page.
+  void Complete();
+
+  ui::Panel& Panel1;
+  ui::Image& Image1;
+  ui::Bevel& Bevel1;
+  ui::Label& WizardTitle;
+  ui::GroupBox& LCurrentFile;
+  ui::GroupBox& LAllFiles;
+  ui::Label& LDownloadingFileFrom;
+  ui::Label& LEstimatedTime;
+  ui::Label& LTransferRate;
+  ui::ProgressBar& ProgressCurrentFile;
+  ui::ProgressBar& ProgressAllFiles;
+  ui::Button& FinishBtn;
+  ui::Button& CancelBtn;
+  ui::Label& AllDownloading;
+  ui::Edit& FileURL;
+  ui::Label& AfterNote;
+  ui::Label& LFileSize;
+
+ private:
+  void HideFileLocation();
+  bool ConfirmClose(WPARAM command);
+  void FormClose(ui::CloseAction& action);
+
+  WizardEngine& engine_;
+};
+
+// The wizard on screen, if any (the engine writes into its controls).
+DownloadWizardForm* WizardForm();
+
+// Creates the wizard if there is none, fills it and shows it; returns at once.
+DownloadWizardForm& ShowWizard(WizardEngine& engine, const WizardSettings& settings, const std::wstring& caption);
+
+void ShowWizardCompleted(DownloadWizardForm& wizard);
+
+// Removes the wizard, if there is one, without asking or signalling: the
+// engine stopped the update.
+void FreeWizard();
+
+}  // namespace trevalle::win

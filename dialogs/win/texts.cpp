@@ -1,0 +1,44 @@
+#include "dialogs/win/texts.h"
+
+#include <windows.h>
+
+namespace trevalle::win {
+namespace {
+
+wchar_t DecimalSeparator() {
+  wchar_t separator[4] = L".";
+  GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 4);
+  return separator[0] ? separator[0] : L'.';
+}
+
+}  // namespace
+
+TkxVarnelLanguage DetectLanguage() {
+  const TkxVarnelLanguage language = LanguageForLangId(GetSystemDefaultLangID());
+  SetTextBase(TextBaseOf(language));
+  return language;
+}
+
+void LanguageSetting::Set(TkxVarnelLanguage value) {
+  if (value == value_) return;
+  value_ = value;
+  if (value == wlAuto) {
+    DetectLanguage();
+  } else {
+    SetTextBase(TextBaseOf(value));
+  }
+}
+
+std::wstring GetText(int key) {
+  const wchar_t* text = nullptr;
+  // With no buffer, LoadStringW hands out the resource's own read-only text.
+  const int length = LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(TextBase() + key),
+                                 reinterpret_cast<wchar_t*>(&text), 0);
+  return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+std::wstring FormatText(int key, std::initializer_list<TextArg> args) {
+  return FormatPattern(GetText(key), args, DecimalSeparator());
+}
+
+}  // namespace trevalle::win

@@ -1,0 +1,36 @@
+#pragma once
+// The localised texts of the language in use, loaded from the program's
+// string table as UTF-16, so every script shows whatever the system's code
+// page.
+#include <initializer_list>
+#include <string>
+
+#include "dialogs/language.h"
+#include "dialogs/text_format.h"
+#include "dialogs/text_keys.h"
+
+namespace trevalle::win {
+
+// Chooses the language from the system default language, sets TextBase
+// and returns the choice.
+TkxVarnelLanguage DetectLanguage();
+
+// The wizard settings' Language: wlAuto follows the system language, any
+// other value selects that language for the whole program.
+class LanguageSetting {
+ public:
+  TkxVarnelLanguage Get() const { return value_; }
+  void Set(TkxVarnelLanguage value);
+
+ private:
+  TkxVarnelLanguage value_ = wlAuto;
+};
+
+// The text of `key` in the language in use; empty when there is none.
+std::wstring GetText(int key);
+
+// GetText(key) with its placeholders filled from `args`; floating-point
+// numbers use the user's decimal separator.
+std::wstring FormatText(int key, std::initializer_list<TextArg> args);
+
+}  // namespace trevalle::win
