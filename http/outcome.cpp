@@ -1,0 +1,21 @@
+#include "http/outcome.h"
+
+namespace trevalle {
+
+bool BodyComplete(const TkxBodyResult& body) {
+  if (!IsBodyStatus(body.StatusCode) || body.ReadFailed || body.WriteFailed) return false;
+  if (body.TransferSize == 0 || !body.HasDataStream) return true;
+  return body.TransferSize == body.BytesTransferred;
+}
+
+TkxOutcome ClassifyOutcome(const TkxFinishedState& state) {
+  if (!state.ContinueDownload) return TkxOutcome::Declined;
+  if (state.Succeeded) {
+    return state.HasDataStream ? TkxOutcome::Complete : TkxOutcome::NothingToTransfer;
+  }
+  if (IsBodyStatus(state.StatusCode)) return TkxOutcome::ConnectionBroken;
+  if (state.StatusCode == -1) return TkxOutcome::NoResponse;
+  return TkxOutcome::HTTPStatusError;
+}
+
+}  // namespace trevalle
