@@ -1,8 +1,7 @@
 #include "tests/swaplet/win/scene.h"
 
-#include <gtest/gtest.h>
-
 #include <sstream>
+#include <stdexcept>
 
 #include "utils/win/wide.h"
 
@@ -21,6 +20,8 @@ std::wstring FromUnix(const char* unixPath) {
     if (c == L'/') c = L'\\';
   return path;
 }
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;
@@ -74,9 +75,9 @@ std::string ReadFileBytes(const std::wstring& path) {
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(file.valid()) << Narrow(path);
   DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    Fail("cannot write " + Narrow(path));
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -112,9 +113,9 @@ DWORD Process::Wait(DWORD milliseconds) const {
   return code;
 }
 
-Scene::Scene(const std::wstring& name) {
-  CreateDirectoryW(L"C:\\swaplet-tests", nullptr);
-  root_ = L"C:\\swaplet-tests\\" + name;
+Scene::Scene(const std::wstring& name, const std::wstring& root) {
+  CreateDirectoryW(root.c_str(), nullptr);
+  root_ = root + L"\\" + name;
   RemoveTree(root_);
   temp_ = root_ + L"\\temp\\";
   app_ = root_ + L"\\My App\\";
@@ -141,8 +142,7 @@ Process Scene::Start(const std::wstring& path, const std::wstring& arguments) co
   Process process;
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                       environment.data(), nullptr, &startup, &info)) {
-    ADD_FAILURE() << "cannot start " << Narrow(commandLine) << ": error " << GetLastError();
-    return process;
+    Fail("cannot start " + Narrow(commandLine) + ": error " + std::to_string(GetLastError()));
   }
   CloseHandle(info.hThread);
   process.handle.reset(info.hProcess);
@@ -153,12 +153,12 @@ Process Scene::StartProbe(const std::wstring& path, const std::wstring& argument
   const size_t before = ProbeLog().size();
   Process probe = Start(path, arguments);
   for (int i = 0; i < 2000 && ProbeLog().size() == before; ++i) Sleep(5);
-  EXPECT_GT(ProbeLog().size(), before) << "the probe did not log its start";
+  if (ProbeLog().size() == before) Fail("the probe did not log its start");
   return probe;
 }
 
 Process Scene::StartSwaplet(const std::wstring& arguments) const {
-  EXPECT_TRUE(CopyFileW(SwapletExe().c_str(), SwapletPath().c_str(), FALSE));
+  if (!CopyFileW(SwapletExe().c_str(), SwapletPath().c_str(), FALSE)) Fail("cannot copy Swaplet into place");
   return Start(SwapletPath(), arguments);
 }
 

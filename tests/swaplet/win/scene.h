@@ -3,6 +3,8 @@
 // own: "<scene>\temp\" (Swaplet's temporary folder, through TMP and TEMP in
 // the environment it is started with) and "<scene>\My App\" (the program's
 // folder, with a space so that quoting matters). Removed again afterwards.
+// Shared by the tests and the benchmark; what cannot be set up throws
+// std::runtime_error.
 #include <windows.h>
 
 #include <string>
@@ -46,7 +48,8 @@ struct Process {
 
 class Scene {
  public:
-  explicit Scene(const std::wstring& name);
+  // A folder of the scene root (C:\swaplet-tests unless given).
+  explicit Scene(const std::wstring& name, const std::wstring& root = L"C:\\swaplet-tests");
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
