@@ -84,14 +84,22 @@ std::string WorkFolder() {
 
 std::string Compact(const std::string& json) {
   std::string compact;
-  bool lineStart = false;
+  bool inString = false, escaped = false;
   for (const char c : json) {
-    if (c == '\n') {
-      lineStart = true;
-    } else if (!(lineStart && c == ' ')) {
-      lineStart = false;
-      compact += c;
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      continue;
     }
+    compact += c;
   }
   return compact;
 }

@@ -35,7 +35,7 @@ DWORD Attributes(const std::string& path);
 void RemoveFile(const std::string& path);
 // A folder of this test program's own under the temporary folder.
 std::string WorkFolder();
-// JSON as the fault server prints it, without line breaks and indentation.
+// JSON without the blanks between its tokens.
 std::string Compact(const std::string& json);
 
 // Serves the main thread's messages until `done` or the time is up.
