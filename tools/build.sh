@@ -6,6 +6,7 @@
 #   x86_64  both Windows programs and all Windows tests (run under wine64)
 #   i686    the shipped 32-bit programs (built and linked; Wine here cannot run them)
 #   fuzz    clang + libFuzzer targets for the parsers
+# TREVALLE_BUILD_TARGETS (optional): build only these targets, e.g. "Swaplet probe".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TREVALLE_JOBS:-$(nproc)}
@@ -24,5 +25,5 @@ for kind in "${kinds[@]}"; do
   esac
   [ "$kind" = i686 ] && args+=(-DTREVALLE_TESTS=OFF)
   cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" ${TREVALLE_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" ${TREVALLE_BUILD_TARGETS:+--target $TREVALLE_BUILD_TARGETS}
 done

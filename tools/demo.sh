@@ -11,7 +11,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 root=${TREVALLE_BUILD_ROOT:-$top/build}
 
 "$top/tools/setup.sh"
-"$top/tools/build.sh" x86_64 i686
+# Only what the demonstration runs: Swaplet (both architectures) and the probe.
+TREVALLE_BUILD_TARGETS="Swaplet probe" "$top/tools/build.sh" x86_64
+TREVALLE_BUILD_TARGETS=Swaplet "$top/tools/build.sh" i686
 
 export TREVALLE_WINE_ROOT="$root/demo/wine"
 session="$top/tools/wine-session.sh"
