@@ -50,6 +50,9 @@ case $cmd in
   start)
     exec 9>"$root/.lock"
     flock 9
+    # A server left from an earlier run may still be bound to a display that
+    # is gone; booting against it would hang.
+    quiet wineserver -k || true
     start_display
     export DISPLAY=$(cat "$root/display")
     make_prefix
