@@ -1,0 +1,16 @@
+#pragma once
+// The program's executable and its folder, fixed at the first use.
+#include <string>
+
+namespace trevalle::win {
+
+// The executable's full path as the system reports it, unless the program
+// runs from the per-user virtual store (then the current folder's).
+const std::string& AppExePath();
+// AppExePath's folder, ending with a backslash.
+const std::string& AppFolder();
+
+// The executable's full path as the system reports it, always.
+std::string ModuleExePath();
+
+}  // namespace trevalle::win

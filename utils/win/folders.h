@@ -1,0 +1,30 @@
+#pragma once
+// The folders the engine works with, and creating a file's folders.
+#include <string>
+#include <string_view>
+
+#include "utils/special_folders.h"
+
+namespace trevalle::win {
+
+// The system's temporary folder, or the executable's folder when that does
+// not exist. Ends with a backslash, as do the two below.
+std::string GetTempFolder();
+std::string GetSystemFolder();
+std::string GetWindowsFolder();
+
+// The real folders of this system and user.
+SystemFolders ThisSystemsFolders();
+// SpecialFolder (utils/special_folders.h) of this system.
+std::string GetSpecialFolder(int index);
+// ExpandPathPlaceholders (utils/path_placeholders.h) with this system's folders.
+std::string ExpandPathPlaceholders(std::string_view target);
+
+// The path exists and is a directory.
+bool IsDirectory(const std::string& path);
+// Creates every folder of the path's folder part (up to its last "\" or
+// ":"), from the left; failures (the folder exists, a drive root, no right)
+// are ignored.
+void CreateFolderChain(const std::string& path);
+
+}  // namespace trevalle::win

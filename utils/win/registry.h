@@ -1,0 +1,17 @@
+#pragma once
+// Reading text values from the registry.
+#include <windows.h>
+
+#include <string>
+
+namespace trevalle::win {
+
+// The value `valueName` ("" for the key's default value) of `subKey` under
+// `root`, leading backslashes of the sub-key ignored, as UTF-8 up to its
+// first zero character. Empty when the key or value cannot be read.
+std::string RegReadString(const std::string& subKey, const std::string& valueName, HKEY root);
+
+// Whether `subKey` (leading backslashes ignored) can be opened for reading.
+bool RegKeyExists(const std::string& subKey, HKEY root);
+
+}  // namespace trevalle::win
