@@ -7,7 +7,7 @@ std::string UrlFileName(std::string_view url) {
   const size_t scheme = url.find("://");
   if (scheme != std::string_view::npos) {
     url.remove_prefix(scheme + 3);
-    const size_t pathStart = url.find('/');
+    const size_t pathStart = url.find_first_of("/\\");
     if (pathStart == std::string_view::npos) return {};
     url.remove_prefix(pathStart);
   }

@@ -6,7 +6,7 @@
 
 namespace trevalle::ui {
 
-FontSpec DialogFont(int height) { return FontSpec{L"MS Shell Dlg 2", height}; }
+FontSpec DialogFont(int height) { return FontSpec{L"MS Shell Dlg", height}; }
 
 win::GdiObject CreateFontFor(const FontSpec& spec, int dpi) {
   LOGFONTW font{};

@@ -18,10 +18,11 @@ struct FontSpec {
   auto operator<=>(const FontSpec&) const = default;
 };
 
-// The dialog font at 8 pt. "MS Shell Dlg 2" is the system's alias for its
-// scalable dialog face (Tahoma, linked to the fonts of other scripts), which
-// keeps the classic 8 pt metrics but stays sharp at any dpi, where the old
-// bitmap "MS Sans Serif" only has a few pixel sizes.
+// The dialog font at 8 pt. "MS Shell Dlg" is the system's alias for its
+// dialog face: on Western systems the scalable "Microsoft Sans Serif", with
+// the metrics of the old bitmap "MS Sans Serif" that the layouts were drawn
+// with but sharp at any dpi; on Chinese, Japanese and Korean systems their
+// own dialog face, so those scripts show too.
 FontSpec DialogFont(int height = 11);
 
 win::GdiObject CreateFontFor(const FontSpec& spec, int dpi);

@@ -157,12 +157,17 @@ bool Form::HandleCommand(WPARAM wParam, LPARAM lParam) {
     control->Command(HIWORD(wParam));
     return true;
   }
-  // The dialog keys: Esc sends IDCANCEL, Enter without a default button IDOK.
+  // The dialog keys: Esc sends IDCANCEL; Enter sends IDOK when there is no
+  // default button, and then acts on the focused button, if any.
   if (LOWORD(wParam) == IDCANCEL) {
     if (cancelButton_ && cancelButton_->Showing() && cancelButton_->Enabled()) cancelButton_->Click();
     return true;
   }
-  return LOWORD(wParam) == IDOK;
+  if (LOWORD(wParam) == IDOK) {
+    if (auto* focused = dynamic_cast<Button*>(ControlOf(GetFocus())); focused && focused->Enabled()) focused->Click();
+    return true;
+  }
+  return false;
 }
 
 Control* Form::ControlOf(HWND window) const {

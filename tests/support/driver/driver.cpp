@@ -147,36 +147,40 @@ void CloseAll() {
 
 void PumpMessages(std::chrono::milliseconds duration) {
   const auto end = std::chrono::steady_clock::now() + duration;
-  MSG msg;
   while (std::chrono::steady_clock::now() < end) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+    ServeMessages();
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
 }
 
-void DriveWhile(const std::function<void()>& ui, const std::function<void()>& script) {
+void ServeMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void DriveWhile(const std::function<void()>& ui, const std::function<void()>& script,
+                const std::function<void()>& serveMessages) {
   HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE uiReturned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread driver([&] {
     try {
       script();
     } catch (const std::exception&) {
-      CloseAll();
     }
+    // A script that stopped early leaves a modal window open: close what is
+    // left so the ui returns.
+    while (WaitForSingleObject(uiReturned, static_cast<DWORD>(kWaitLimit.count())) == WAIT_TIMEOUT) CloseAll();
     SetEvent(finished);
   });
   ui();
+  SetEvent(uiReturned);
   // The script may still be at work on windows this thread serves.
-  MSG msg;
-  while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) serveMessages();
   driver.join();
+  CloseHandle(uiReturned);
   CloseHandle(finished);
 }
 

@@ -53,11 +53,18 @@ void PressKey(HWND target, WORD virtualKey);
 void TypeChar(HWND target, wchar_t character);
 void SetText(HWND window, const std::wstring& text);
 
+// Handles every message waiting for this thread.
+void ServeMessages();
+
 // Runs `ui` on this thread (it may block in a modal loop) while `script`
 // drives its windows from another thread; then serves this thread's
-// messages until the script ends. A script that went wrong closes the
-// remaining windows with CloseAll, so `ui` always returns.
-void DriveWhile(const std::function<void()>& ui, const std::function<void()>& script);
+// messages until the script ends. When `ui` has not returned some seconds
+// after the script ended (a script that stopped early), the remaining
+// windows are closed with CloseAll, so `ui` always returns.
+// `serveMessages` handles the messages waiting for this thread (the
+// program's own loop step, where it has one).
+void DriveWhile(const std::function<void()>& ui, const std::function<void()>& script,
+                const std::function<void()>& serveMessages = ServeMessages);
 
 // Posts WM_CLOSE to every visible top-level window of this process.
 void CloseAll();

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# screenshots.sh OUTDIR [DPI]
+#
+# Renders every window of the update (question with and without message,
+# each notice icon, password, wizard downloading with the address shown and
+# hidden, wizard completed) in English, German, Russian and Simplified
+# Chinese into OUTDIR/<language>-<state>.png, title bars included, at DPI
+# (96 unless given). Runs the Windows build's dialogs_preview under Wine in
+# a prefix of its own, on a display of its own.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:?usage: screenshots.sh OUTDIR [DPI]}
+dpi=${2:-96}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+build="${TREVALLE_BUILD_ROOT:-$top/build}/x86_64"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
+fi
+cmake --build "$build" --target dialogs_preview -j "${TREVALLE_JOBS:-2}" >/dev/null
+preview="$build/dialogs/dialogs_preview.exe"
+
+export TREVALLE_WINE_ROOT="$build/wine-screenshots"
+"$top/tools/wine-session.sh" start "$TREVALLE_WINE_ROOT" >/dev/null
+trap '"$top/tools/wine-session.sh" stop "$TREVALLE_WINE_ROOT"' EXIT
+. "$top/tools/wine-env.sh"
+
+quiet() { "$@" </dev/null >/dev/null 2>&1; }
+
+# Chinese glyphs come from a system font with them (fonts-wqy-microhei),
+# which Wine finds through fontconfig.
+cjk=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+[ -f "$cjk" ] || { echo "screenshots: $cjk missing (apt-get install fonts-wqy-microhei)" >&2; exit 1; }
+quiet wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
+
+states=(question question-message notice-error notice-question notice-warning notice-information
+        notice-application password wizard wizard-hidden wizard-completed)
+languages=(en:en_US.UTF-8 de:de_DE.UTF-8 ru:ru_RU.UTF-8 zh:zh_CN.UTF-8)
+shot=$TREVALLE_WINE_ROOT/shot.txt
+
+for entry in "${languages[@]}"; do
+  language=${entry%%:*}
+  for state in "${states[@]}"; do
+    rm -f "$shot" "$shot.done"
+    LC_ALL=${entry#*:} wine "$preview" "$state" --shot "Z:${shot//\//\\}" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 200); do [ -s "$shot" ] && break; sleep 0.1; done
+    if [ ! -s "$shot" ]; then
+      echo "screenshots: $language $state did not show" >&2
+      kill "$pid" 2>/dev/null || true
+      exit 1
+    fi
+    read -r x y w h < <(tr -d '\r' <"$shot")
+    xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "$out/$language-$state.png"
+    touch "$shot.done"
+    wait "$pid" || true
+    echo "$out/$language-$state.png"
+  done
+done
