@@ -77,7 +77,12 @@ class Fetch {
     if (!options_.Agent.empty()) http_.Agent = options_.Agent;
     if (options_.CacheOptions) http_.TransferCacheOptions = *options_.CacheOptions;
     if (options_.InternetOptions) http_.InternetOptions = *options_.InternetOptions;
-    if (options_.NoCacheWrite) http_.TransferCacheOptions.insert(TkxCacheOption::coNoCacheWrite);
+    if (options_.NoCacheWrite) {
+      // A temporary file is asked for by coCreateTempFilesIfCantCache: the
+      // library keeps a copy of the body for it all the same.
+      http_.TransferCacheOptions.insert(TkxCacheOption::coNoCacheWrite);
+      http_.TransferCacheOptions.erase(TkxCacheOption::coCreateTempFilesIfCantCache);
+    }
     if (options_.IgnoreCertificates) {
       using enum TkxInternetOption;
       for (auto option : {ioIgnoreCertificateInvalid, ioIgnoreCertificateDateInvalid,
