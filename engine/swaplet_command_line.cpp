@@ -2,11 +2,11 @@
 
 namespace trevalle {
 
-std::string SwapletFileName(std::string_view tempFolder, std::string_view programFileName) {
+std::string SwapletFileNameIn(std::string_view tempFolder, std::string_view programFileName) {
   return std::string(tempFolder) + "Update " + std::string(programFileName);
 }
 
-std::string EarlierSwapletFileName(std::string_view tempFolder, std::string_view programFileName) {
+std::string EarlierSwapletFileNameIn(std::string_view tempFolder, std::string_view programFileName) {
   return std::string(tempFolder) + "Update" + std::string(programFileName);
 }
 

@@ -12,9 +12,9 @@ namespace trevalle {
 
 // Temporary folder + "Update " + the program's file name. The blank makes the
 // path need quotes, so Swaplet's first argument is the program's path.
-std::string SwapletFileName(std::string_view tempFolder, std::string_view programFileName);
+std::string SwapletFileNameIn(std::string_view tempFolder, std::string_view programFileName);
 // The name earlier releases used, without the blank; removed at every start.
-std::string EarlierSwapletFileName(std::string_view tempFolder, std::string_view programFileName);
+std::string EarlierSwapletFileNameIn(std::string_view tempFolder, std::string_view programFileName);
 
 // RestartParams followed by the method digit ("0" self upgrade, "1" external
 // setup), what Swaplet gets when the caller names no parameters.

@@ -8,9 +8,9 @@ namespace {
 TEST(SwapletCommandLine, DirectStartQuotesSwapletAndEndsWithParametersAndDigit) {
   const std::string temp = R"(C:\users\me\Temp\)";
   const std::string program = R"(C:\Program Files\Trevalle\Trevalle.exe)";
-  const std::string swaplet = SwapletFileName(temp, "Trevalle.exe");
+  const std::string swaplet = SwapletFileNameIn(temp, "Trevalle.exe");
   EXPECT_EQ(swaplet, R"(C:\users\me\Temp\Update Trevalle.exe)");
-  EXPECT_EQ(EarlierSwapletFileName(temp, "Trevalle.exe"), R"(C:\users\me\Temp\UpdateTrevalle.exe)");
+  EXPECT_EQ(EarlierSwapletFileNameIn(temp, "Trevalle.exe"), R"(C:\users\me\Temp\UpdateTrevalle.exe)");
 
   EXPECT_EQ(DirectSwapletCommandLine(swaplet, program, DefaultSwapletParameters("/afterupgrade", umSelfUpgrade)),
             R"("C:\users\me\Temp\Update Trevalle.exe" C:\Program Files\Trevalle\Trevalle.exe +/afterupgrade0)");

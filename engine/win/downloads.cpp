@@ -1,0 +1,147 @@
+// The download phase of a run: each release file in list order to its
+// pending name, the wizard's figures, and the end of the phase.
+#include "engine/pending_name.h"
+#include "engine/progress.h"
+#include "engine/size_rule.h"
+#include "engine/win/varnel.h"
+#include "engine/win/varnel_links.h"
+#include "utils/url.h"
+#include "utils/win/app_paths.h"
+#include "utils/win/application.h"
+#include "utils/win/events.h"
+#include "utils/win/file_times.h"
+#include "utils/win/folders.h"
+#include "utils/win/wide.h"
+
+namespace trevalle::win {
+namespace {
+
+std::wstring MainWindowCaption() {
+  HWND main = Application::Instance().MainWindow();
+  if (!main) return {};
+  std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(main)) + 1, L'\0');
+  caption.resize(static_cast<std::size_t>(GetWindowTextW(main, caption.data(), static_cast<int>(caption.size()))));
+  return caption;
+}
+
+// Where a file line's file goes: its expanded target (whose folders are
+// made), or the temporary folder when it names none.
+std::string LocalPathOf(const std::string& url, const std::string& target) {
+  if (target.empty()) return GetTempFolder() + FileNameFromURL(url);
+  std::string local = ExpandPathPlaceholders(target);
+  if (local.find_first_of("\\:") == std::string::npos) local = GetTempFolder() + local;
+  CreateFolderChain(local);
+  return local;
+}
+
+}  // namespace
+
+void TkxVarnel::DownloadNextFile(bool First) {
+  if (First) {
+    SetInfoFileMode(false);
+    currentIndex_ = 0;
+    if (Wizard.Enabled) {
+      wizardCaption_ = MainWindowCaption() + L" Updater";
+      ShowWizard(*wizardLink_,
+                 WizardSettings{Wizard.HideFileLocation, Wizard.StayOnTop,
+                                static_cast<HBITMAP>(Wizard.Pic118x218.get())},
+                 wizardCaption_);
+    }
+  } else {
+    ++currentIndex_;
+  }
+  if (currentIndex_ >= files_.Count()) {
+    FinishDownloads();
+    return;
+  }
+  const std::string url = files_.NamePart(currentIndex_);
+  if (DownloadWizardForm* wizard = WizardForm()) {
+    wizard->FileURL.SetText(Widen(url));
+    wizard->AllDownloading.SetText(FormatText(txDownloadingOf, {currentIndex_ + 1, files_.Count()}));
+  }
+  URL = url;
+  const std::string target = files_.ValuePart(currentIndex_);
+  const std::string local = LocalPathOf(url, target);
+  // The queue file names the final place of every file that has a target.
+  if (!target.empty()) files_.SetValuePart(currentIndex_, local);
+  currentFile_ = PendingFileName(local);
+  OutputFileName = currentFile_;
+  ReleaseTransfer();
+  Read();
+}
+
+void TkxVarnel::FinishDownloads() {
+  if (DownloadWizardForm* wizard = WizardForm()) {
+    ShowWizardCompleted(*wizard);
+    // Until the user leaves the completion page; closing it through the
+    // close box and confirming aborts the update instead.
+    WaitForEvent(doneEvent_, 0, true);
+    if (aborted_) return;
+  }
+  finished_ = true;
+  bool restart = true;
+  if (OnEndUpgrade) OnEndUpgrade(*this, restart);
+  if (restart) RestartApplication("");
+}
+
+void TkxVarnel::HandleResponseHeaders(std::int32_t ContentLength, double LastModified, bool& ContinueDownload) {
+  if (infoFileMode_) return;
+  currentFileTime_ = LastModified;
+  if (DownloadWizardForm* wizard = WizardForm()) {
+    wizard->LFileSize.SetText(FormatText(txFileSize, {ContentLength / 1024.0}));
+  }
+  if (MiscFilesUpgrade == mfuOnlyIfSizeDifferent) {
+    const std::string local(WithoutPendingSuffix(currentFile_));
+    std::optional<std::int64_t> localSize;
+    if (GetFileAttributesW(Widen(local).c_str()) != INVALID_FILE_ATTRIBUTES) localSize = GetFileSize64(local);
+    ContinueDownload = ContinueDownloadBySize(
+        {MiscFilesUpgrade, ContentLength, static_cast<std::size_t>(files_.Count()), local, AppExePath(), localSize});
+  }
+  if (OnFileStart) OnFileStart(*this, URL, ContentLength, LastModified, ContinueDownload);
+}
+
+void TkxVarnel::HandleReceiveProgress(std::int32_t FileSize, std::int32_t BytesRead, std::int32_t ElapsedTime,
+                                      std::int32_t EstimatedTimeLeft, std::uint8_t PercentsDone,
+                                      float TransferRate) {
+  if (infoFileMode_) return;
+  const std::uint8_t total = TotalPercentsDone(PercentsDone, currentIndex_, files_.Count());
+  if (OnProgress) {
+    OnProgress(*this, URL, FileSize, BytesRead, ElapsedTime, EstimatedTimeLeft, PercentsDone, total, TransferRate);
+  }
+  if (DownloadWizardForm* wizard = WizardForm()) {
+    wizard->ProgressCurrentFile.SetPosition(PercentsDone);
+    wizard->ProgressAllFiles.SetPosition(total);
+    wizard->LTransferRate.SetText(FormatText(txTransferRate, {TransferRate}));
+    const TimeLeft left = SplitTimeLeft(EstimatedTimeLeft);
+    wizard->LEstimatedTime.SetText(FormatText(txEstimatedTimeLeft, {left.hours, left.minutes, left.seconds}));
+  }
+}
+
+void TkxVarnel::FileDownloaded() {
+  // The server's time, as far as the file system's two-second form holds it.
+  if (currentFileTime_ != 0) SetFileTimes(currentFile_, currentFileTime_, currentFileTime_, -1);
+  if (OnFileDone) OnFileDone(*this, currentFile_);
+  DownloadNextFile(false);
+}
+
+void TkxVarnel::HandleTransferDeclined() {
+  if (!infoFileMode_) DownloadNextFile(false);
+}
+
+void TkxVarnel::LostFile(std::int32_t StatusCode) {
+  bool continueUpgrade = false;
+  if (OnLostFile) OnLostFile(*this, URL, StatusCode, continueUpgrade);
+  if (ShowMessages.Contains(mLostFile)) {
+    const std::wstring text = FormatText(txFileNotFound, {Widen(URLFileName())});
+    const std::wstring caption = GetText(txError) + L" #" + std::to_wstring(StatusCode);
+    continueUpgrade = MessageBoxW(Application::Instance().MainWindow(), text.c_str(), caption.c_str(),
+                                  MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) == IDYES;
+  }
+  if (continueUpgrade) {
+    DownloadNextFile(false);
+  } else {
+    AbortUpgrade();
+  }
+}
+
+}  // namespace trevalle::win

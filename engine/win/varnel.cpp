@@ -1,0 +1,163 @@
+#include "engine/win/varnel.h"
+
+#include <stdexcept>
+
+#include "engine/command_line.h"
+#include "engine/swaplet_command_line.h"
+#include "engine/win/varnel_links.h"
+#include "utils/date_time.h"
+#include "utils/win/app_paths.h"
+#include "utils/win/application.h"
+#include "utils/win/folders.h"
+#include "utils/win/network.h"
+#include "utils/win/wide.h"
+
+namespace trevalle::win {
+namespace {
+
+constexpr UINT_PTR kAutoCheckTimer = 1;
+constexpr wchar_t kTimerWindowClass[] = L"TkxVarnelTimerWindow";
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("\\:") + 1); }
+
+}  // namespace
+
+double TkxVarnel::Today() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return EncodeDate(now.wYear, now.wMonth, now.wDay).value_or(0);
+}
+
+TkxVarnel::TkxVarnel()
+    : wizardLink_(std::make_unique<WizardLink>(*this)),
+      passwordLink_(std::make_unique<PasswordLink>(*this)),
+      starter_(std::make_unique<SwapletStarter>()) {
+  // The language follows the system's until a program chooses one; chosen
+  // once, before the first engine exists.
+  static const TkxVarnelLanguage detected = DetectLanguage();
+  (void)detected;
+
+  // Release files stay hidden temporary files until Swaplet puts them in place.
+  using enum TkxFileAttribute;
+  OutputFileAttributes.SetIncomplete({atrHidden, atrTemporary});
+  OutputFileAttributes.SetComplete({atrArchive, atrHidden, atrTemporary});
+  BindHandlers();
+
+  // A Swaplet copy left from the last update goes at every start (also one
+  // under the name earlier releases used).
+  const std::string temp = GetTempFolder();
+  const std::string program = FileNameOf(AppExePath());
+  swapletFileName_ = SwapletFileNameIn(temp, program);
+  wizardCaption_ = Application::Instance().Title();
+  DeleteFileW(Widen(EarlierSwapletFileNameIn(temp, program)).c_str());
+  DeleteFileW(Widen(swapletFileName_).c_str());
+
+  VersionDate = FormatVersionDate(Today());
+
+  static const ATOM timerWindowClass = [] {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &TkxVarnel::TimerWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kTimerWindowClass;
+    return RegisterClassW(&windowClass);
+  }();
+  (void)timerWindowClass;
+  // A hidden top-level window: a message-only one would not be asked
+  // whether the user may log off.
+  timerWindow_.reset(CreateWindowExW(0, kTimerWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr));
+  SetWindowLongPtrW(timerWindow_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TkxVarnel::~TkxVarnel() {
+  SetAutoCheck(false);
+  timerWindow_.reset();
+  // The wizard window refers to this engine: it cannot outlive it.
+  if (WizardForm()) FreeWizard();
+}
+
+void TkxVarnel::BindHandlers() {
+  OnResponseHeaders = [this](TkxCustomHTTP&, std::int32_t, const std::string&, const std::string&,
+                             const std::string&, const std::string&, std::int32_t ContentLength, const std::string&,
+                             double, double LastModified, double, const std::string&, bool& ContinueDownload) {
+    HandleResponseHeaders(ContentLength, LastModified, ContinueDownload);
+  };
+  OnReceiveProgress = [this](TkxCustomHTTP&, const std::string&, std::int32_t FileSize, std::int32_t BytesRead,
+                             std::int32_t ElapsedTime, std::int32_t EstimatedTimeLeft, std::uint8_t PercentsDone,
+                             float TransferRate, TkxStream*) {
+    HandleReceiveProgress(FileSize, BytesRead, ElapsedTime, EstimatedTimeLeft, PercentsDone, TransferRate);
+  };
+  OnTransferComplete = [this](TkxCustomHTTP&, const std::string&, std::int32_t, TkxStream* DataStream) {
+    HandleTransferComplete(DataStream);
+  };
+  OnTransferDeclined = [this](TkxCustomHTTP&) { HandleTransferDeclined(); };
+  OnConnectionBroken = [this](TkxCustomHTTP&, const std::string&, std::int32_t, std::int32_t, TkxStream*) {
+    HandleConnectionBroken();
+  };
+  OnHTTPStatusError = [this](TkxCustomHTTP&, std::int32_t StatusCode, TkxStream*) {
+    HandleHTTPStatusError(StatusCode);
+  };
+  OnNoResponse = [this](TkxCustomHTTP&) { HandleNoResponse(); };
+  OnPasswordRequired = [this](TkxCustomHTTP&, const std::string& Realm, bool& TryAgain) {
+    HandlePasswordRequired(Realm, TryAgain);
+  };
+  OnTransferAborted = [this](TkxCustomHTTP&) { HandleTransferAborted(); };
+}
+
+void TkxVarnel::Loaded() {
+  if (!OnAfterRestart) return;
+  if (CommandLineArgument(Narrow(GetCommandLineW()), 1) == RestartParams()) OnAfterRestart(*this);
+}
+
+void TkxVarnel::SetAutoCheck(bool value) {
+  if (value == autoCheck_) return;
+  autoCheck_ = value;
+  UpdateAutoCheckTimer();
+}
+
+void TkxVarnel::UpdateAutoCheckTimer() {
+  if (!timerWindow_) return;
+  KillTimer(timerWindow_.get(), kAutoCheckTimer);
+  if (!autoCheck_ || autoCheckFired_ || AutoCheckDelay <= 0) return;
+  if (!SetTimer(timerWindow_.get(), kAutoCheckTimer, static_cast<UINT>(AutoCheckDelay), nullptr)) {
+    throw std::runtime_error("Not enough timers available");
+  }
+}
+
+void TkxVarnel::AutoCheckTimerFired() {
+  // Offline: nothing now; the timer fires again after AutoCheckDelay.
+  if (!IsOnline() || !autoCheck_) return;
+  autoCheckFired_ = true;
+  UpdateAutoCheckTimer();
+  CheckUpdate(false);
+  startedByTimer_ = true;
+}
+
+LRESULT TkxVarnel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam != kAutoCheckTimer) break;
+      try {
+        AutoCheckTimerFired();
+      } catch (const std::exception& error) {
+        // As the application shows any error nobody handled; the window
+        // procedure itself goes on.
+        MessageBoxW(Application::Instance().MainWindow(), Widen(error.what()).c_str(),
+                    Application::Instance().Title().c_str(), MB_OK | MB_ICONERROR);
+      }
+      return 0;
+    case WM_QUERYENDSESSION:
+      return 1;
+    default:
+      break;
+  }
+  return DefWindowProcW(timerWindow_.get(), message, wParam, lParam);
+}
+
+LRESULT CALLBACK TkxVarnel::TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* engine = reinterpret_cast<TkxVarnel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!engine || engine->timerWindow_.get() != window) return DefWindowProcW(window, message, wParam, lParam);
+  return engine->WndProc(message, wParam, lParam);
+}
+
+}  // namespace trevalle::win

@@ -1,0 +1,86 @@
+#pragma once
+// One web-install scene under Wine: an installed Trevalle 1.0 in its own
+// folder with its own temporary folder, a release published on a local
+// nginx, and Trevalle started with that nginx as its HTTP proxy, so the
+// program's real info-file address reaches it.
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/shell/driver/processes.h"
+
+namespace trevalle::test {
+
+namespace fs = std::filesystem;
+
+inline constexpr wchar_t kMainTitle[] = L"Trevalle Web Install";
+inline constexpr wchar_t kWizardTitle[] = L"Trevalle Web Install Updater";
+inline constexpr wchar_t kAppTitle[] = L"Trevalle";
+inline constexpr wchar_t kFormClass[] = L"TrevalleForm";
+
+// A test server started by the ctest fixture; its folder is named by an
+// environment variable.
+struct Server {
+  fs::path www;  // document root, as a Wine path
+  int nginxPort = 0;
+  int faultPort = 0;
+};
+Server ServerFrom(const char* environmentVariable);
+
+// The programs built with the tests, as Wine paths.
+fs::path TrevalleExe();      // declares version 1.0
+fs::path NextTrevalleExe();  // the release: 2.0
+fs::path ProbeExe();
+fs::path TestFont();
+
+class Scene {
+ public:
+  explicit Scene(const std::wstring& name);
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  // Ends what the scene's programs left running and removes its folders.
+  ~Scene();
+
+  const fs::path& App() const { return app_; }
+  const fs::path& Temp() const { return temp_; }
+  const fs::path& ProbeLog() const { return probeLog_; }
+
+  // The address of a release file of this scene on the update server.
+  std::string ReleaseURL(const std::string& file) const;
+  // Puts a release file on the server (a fresh modification time, so no
+  // cache stands in for it).
+  void Publish(const Server& server, const std::string& file, const std::string& bytes) const;
+  void PublishCopy(const Server& server, const std::string& file, const fs::path& source) const;
+  // The info file at the program's address; lines end with CR LF.
+  void PublishInfoFile(const Server& server, const std::vector<std::string>& lines) const;
+
+  // Starts the installed Trevalle with `proxyPort` as its HTTP proxy (0: a
+  // closed port, so no server answers).
+  StartedProcess StartTrevalle(int proxyPort) const;
+  // The main window of the started program after its "Download" click.
+  HWND ClickDownload(const StartedProcess& trevalle) const;
+
+  // Trevalle processes started from the scene's folder other than `except`.
+  std::vector<DWORD> TrevalleProcesses(DWORD except = 0) const;
+
+ private:
+  std::wstring name_;
+  fs::path root_;
+  fs::path app_;
+  fs::path temp_;
+  fs::path probeLog_;
+};
+
+std::string ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::string& bytes);
+// The file's version resource as "major.minor", or empty.
+std::string FileVersionOf(const fs::path& path);
+
+// The first visible notice or question window of the process (title
+// "Trevalle"), and the text it shows.
+HWND WaitForMessageForm(DWORD processId);
+std::wstring MessageFormText(HWND form);
+
+}  // namespace trevalle::test
