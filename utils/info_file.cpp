@@ -11,47 +11,39 @@ bool IsTerminator(char c, bool braced) {
   return braced ? c == '}' : static_cast<unsigned char>(c) < 32;
 }
 
-// The key search works on one lower-cased copy of the text, made once.
-class InfoText {
- public:
-  explicit InfoText(std::string_view text)
-      : text_(text), lower_(AsciiLower(text)), valueLimit_(ValueLimit(text)) {}
-
-  InfoValue Lookup(std::string_view key, bool braced) const {
-    InfoValue result;
-    const std::string pattern = AsciiLower(key) + (braced ? "={" : "=");
-    const std::size_t at = lower_.find(pattern);
-    if (at == std::string::npos) return result;
-    result.keyAt = at;
-    result.valueBegin = at + pattern.size();
-    result.valueEnd = std::max(result.valueBegin, valueLimit_);
-    for (std::size_t i = result.valueBegin; i < valueLimit_; ++i) {
-      if (IsTerminator(text_[i], braced)) {
-        result.valueEnd = i;
-        result.terminated = true;
-        break;
-      }
-    }
-    result.value = text_.substr(result.valueBegin, result.valueEnd - result.valueBegin);
-    return result;
-  }
-
- private:
-  // Values end before the text's second-last character.
-  static std::size_t ValueLimit(std::string_view text) {
-    const std::size_t count = CharacterCount(text);
-    return count < 2 ? 0 : CharacterOffset(text, count - 2);
-  }
-
-  std::string_view text_;
-  std::string lower_;
-  std::size_t valueLimit_;
-};
+// Values end before the text's second-last character.
+std::size_t ValueLimit(std::string_view text) {
+  const std::size_t count = CharacterCount(text);
+  return count < 2 ? 0 : CharacterOffset(text, count - 2);
+}
 
 }  // namespace
 
+// The key search works on one lower-cased copy of the text, made once.
+InfoReader::InfoReader(std::string_view text)
+    : text_(text), lower_(AsciiLower(text)), valueLimit_(ValueLimit(text)) {}
+
+InfoValue InfoReader::Lookup(std::string_view key, bool braced) const {
+  InfoValue result;
+  const std::string pattern = AsciiLower(key) + (braced ? "={" : "=");
+  const std::size_t at = lower_.find(pattern);
+  if (at == std::string::npos) return result;
+  result.keyAt = at;
+  result.valueBegin = at + pattern.size();
+  result.valueEnd = std::max(result.valueBegin, valueLimit_);
+  for (std::size_t i = result.valueBegin; i < valueLimit_; ++i) {
+    if (IsTerminator(text_[i], braced)) {
+      result.valueEnd = i;
+      result.terminated = true;
+      break;
+    }
+  }
+  result.value = text_.substr(result.valueBegin, result.valueEnd - result.valueBegin);
+  return result;
+}
+
 InfoValue LookupInfoValue(std::string_view text, std::string_view key, bool braced) {
-  return InfoText(text).Lookup(key, braced);
+  return InfoReader(text).Lookup(key, braced);
 }
 
 std::string GetInfoValue(std::string_view text, std::string_view key, bool braced) {
@@ -59,7 +51,7 @@ std::string GetInfoValue(std::string_view text, std::string_view key, bool brace
 }
 
 std::vector<FileKeyRead> BuildFileList(std::string_view text, TkxStringList& files) {
-  const InfoText info(text);
+  const InfoReader info(text);
   std::vector<FileKeyRead> read;
   const auto addIfPresent = [&](std::string key) {
     InfoValue found = info.Lookup(key, false);

@@ -29,9 +29,23 @@ struct InfoValue {
   bool found() const { return keyAt != npos; }
 };
 
-// The value of Key: the text after the first occurrence of Key "=" (and "{"
-// when braced), up to its terminator, never including the text's last two
-// characters (taken to be the final CR LF). Nothing is trimmed.
+// Looks up values in one text; the text must outlive the reader.
+class InfoReader {
+ public:
+  explicit InfoReader(std::string_view text);
+
+  // The value of Key: the text after the first occurrence of Key "=" (and
+  // "{" when braced), up to its terminator, never including the text's last
+  // two characters (taken to be the final CR LF). Nothing is trimmed.
+  InfoValue Lookup(std::string_view key, bool braced) const;
+
+ private:
+  std::string_view text_;
+  std::string lower_;
+  std::size_t valueLimit_;
+};
+
+// InfoReader(text).Lookup(key, braced).
 InfoValue LookupInfoValue(std::string_view text, std::string_view key, bool braced);
 std::string GetInfoValue(std::string_view text, std::string_view key, bool braced);
 

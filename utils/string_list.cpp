@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "utils/utf8_text.h"
 
 namespace trevalle {
 
@@ -28,8 +27,20 @@ void TkxStringList::Changed() const {
 }
 
 int TkxStringList::Compare(std::string_view a, std::string_view b) const {
-  const int c = caseSensitive_ ? a.compare(b) : AsciiLower(a).compare(AsciiLower(b));
-  return (c > 0) - (c < 0);
+  if (caseSensitive_) {
+    const int c = a.compare(b);
+    return (c > 0) - (c < 0);
+  }
+  const auto lower = [](char c) {
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  };
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = lower(a[i]);
+    const unsigned char y = lower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return (a.size() > b.size()) - (a.size() < b.size());
 }
 
 void TkxStringList::Clear() {

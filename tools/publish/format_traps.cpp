@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "tools/publish/quoted.h"
 #include "utils/utf8_text.h"
@@ -54,7 +55,7 @@ class TrapFinder {
  public:
   TrapFinder(std::string_view text, TkxVarnelVersionControl control, const std::vector<FileKeyRead>& read,
              const TkxStringList& files)
-      : text_(text), read_(read), files_(files), occurrences_(ScanKeys(text)) {
+      : text_(text), reader_(text), read_(read), files_(files), occurrences_(ScanKeys(text)) {
     Look(control == byNumber ? "#version" : "#date", false);
     Look("#url", false);
     Look("#url0", false);
@@ -91,8 +92,10 @@ class TrapFinder {
 
  private:
   void Look(std::string key, bool braced) {
-    InfoValue value = LookupInfoValue(text_, key, braced);
-    if (value.found()) lookups_.push_back({std::move(key), braced, std::move(value)});
+    InfoValue value = reader_.Lookup(key, braced);
+    if (!value.found()) return;
+    lookedUp_.insert(key);
+    lookups_.push_back({std::move(key), braced, std::move(value)});
   }
 
   void Warn(std::string text) { warnings_.push_back(std::move(text)); }
@@ -108,13 +111,17 @@ class TrapFinder {
 
   bool EndsWithCRLF() const { return text_.size() >= 2 && text_.substr(text_.size() - 2) == "\r\n"; }
 
+  // A plain value that lost characters to the missing final CR LF.
+  bool CutShort(const Lookup& l) const {
+    return !l.braced && !l.value.terminated && !EndsWithCRLF() && UncutValue(l) != l.value.value;
+  }
+
   void ValuesCutShort() {
     for (const Lookup& l : lookups_) {
-      if (l.value.terminated) continue;
-      if (l.braced) {
+      if (l.braced && !l.value.terminated) {
         Warn("\"" + l.key + "={\" has no closing \"}\": the value runs to the end of the file, less its last two "
              "characters: " + Quoted(l.value.value));
-      } else if (!EndsWithCRLF() && UncutValue(l) != l.value.value) {
+      } else if (CutShort(l)) {
         Warn("the value of \"" + l.key + "\" is cut short because the file does not end with CR LF (a value never "
              "includes the file's last two characters): " + Quoted(l.value.value) + " is read where the file holds " +
              Quoted(UncutValue(l)));
@@ -124,8 +131,7 @@ class TrapFinder {
 
   void EmptyValues() {
     for (const Lookup& l : lookups_) {
-      // A value lost to the missing final CR LF is reported as cut short.
-      if (!l.value.value.empty() || !l.value.terminated) continue;
+      if (!l.value.value.empty() || CutShort(l)) continue;
       Warn("\"" + l.key + "\" has an empty value, which counts as absent" +
            (l.key == stopKey_ ? std::string(" and ends the file list") : std::string()));
     }
@@ -154,10 +160,6 @@ class TrapFinder {
     }
   }
 
-  bool WasLookedUp(const std::string& key) const {
-    return std::any_of(lookups_.begin(), lookups_.end(), [&](const Lookup& l) { return l.key == key; });
-  }
-
   std::string NeverReadReason(const std::string& key) const {
     const std::string digits = key.substr(4);
     if (digits.size() > 1 && digits.front() == '0') {
@@ -172,13 +174,12 @@ class TrapFinder {
   }
 
   void NumberedKeysNeverRead() {
-    std::vector<std::string> reported;
+    std::set<std::string> reported;
     for (const KeyOccurrence& o : occurrences_) {
       if (o.blankBeforeEquals || !IsNumberedURLKey(o.name) || o.name == "#url0" || o.name == stopKey_ ||
-          WasLookedUp(o.name) || std::find(reported.begin(), reported.end(), o.name) != reported.end()) {
+          lookedUp_.count(o.name) != 0 || !reported.insert(o.name).second) {
         continue;
       }
-      reported.push_back(o.name);
       Warn("\"" + o.name + "\" is never read: " + NeverReadReason(o.name));
     }
   }
@@ -237,10 +238,12 @@ class TrapFinder {
   }
 
   std::string_view text_;
+  InfoReader reader_;
   const std::vector<FileKeyRead>& read_;
   const TkxStringList& files_;
   std::vector<KeyOccurrence> occurrences_;
   std::vector<Lookup> lookups_;
+  std::set<std::string> lookedUp_;
   long long firstNumber_ = 1;
   std::string stopKey_;
   std::vector<std::string> warnings_;

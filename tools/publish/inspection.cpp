@@ -72,11 +72,13 @@ Inspection Inspect(std::string_view text, const InspectOptions& options) {
   Inspection result;
   TkxStringList files;
   const std::vector<FileKeyRead> read = BuildFileList(text, files);
+  std::vector<std::string> keyOfEntry(static_cast<std::size_t>(files.Count()));
+  for (const FileKeyRead& r : read) {
+    if (r.added) keyOfEntry[static_cast<std::size_t>(r.index)] = r.key;
+  }
   for (int i = 0; i < files.Count(); ++i) {
     InspectedLine line;
-    for (const FileKeyRead& r : read) {
-      if (r.index == i && r.added) line.key = r.key;
-    }
+    line.key = keyOfEntry[static_cast<std::size_t>(i)];
     line.line = files[i];
     line.url = files.NamePart(i);
     line.target = files.ValuePart(i);
