@@ -1,8 +1,14 @@
 #include "dialogs/ui/button.h"
 
+#include "dialogs/ui/dpi.h"
 #include "dialogs/ui/form.h"
 
 namespace trevalle::ui {
+namespace {
+
+constexpr int kCaptionMargin = 10;
+
+}  // namespace
 
 Button::Button(Form& form, Control* parent, const Bounds& bounds, const std::wstring& caption)
     : Control(form, parent, bounds, {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP}) {
@@ -15,6 +21,22 @@ void Button::SetCancel() { OwnerForm().SetCancelButton(this); }
 void Button::Click() {
   if (modalResult_ != mrNone) OwnerForm().SetModalResult(modalResult_);
   if (OnClick) OnClick();
+}
+
+RECT Button::DeviceRect(int dpi) const {
+  RECT rect = Control::DeviceRect(dpi);
+  const std::wstring caption = Text();
+  if (caption.empty()) return rect;
+  HDC dc = GetDC(Handle());
+  const HGDIOBJ previous = SelectObject(dc, OwnerForm().FontFor(Font()));
+  RECT text{};
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, previous);
+  ReleaseDC(Handle(), dc);
+  // Room for the border and the focus rectangle on both sides.
+  const LONG needed = text.right + Scale(kCaptionMargin, dpi);
+  if (needed > rect.right - rect.left) rect.left = rect.right - needed;
+  return rect;
 }
 
 void Button::Command(WORD code) {

@@ -1,6 +1,8 @@
 #pragma once
 // A push button. The default button answers Enter, the cancel button Esc;
-// a button with a modal result ends its modal form with that result.
+// a button with a modal result ends its modal form with that result. A
+// caption too long for the button widens it to the left, its right edge
+// staying where it was.
 #include <functional>
 
 #include "dialogs/ui/control.h"
@@ -21,8 +23,11 @@ class Button : public Control {
   void Click();
   std::function<void()> OnClick;
 
+  RECT DeviceRect(int dpi) const override;
+
  private:
   void Command(WORD code) override;
+  void TextChanged() override { ApplyLayout(); }
 
   int modalResult_ = mrNone;
 };

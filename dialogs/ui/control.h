@@ -71,7 +71,7 @@ class Control {
   virtual bool Background() const { return false; }
 
   // Device rectangle in the form's client area at `dpi`.
-  RECT DeviceRect(int dpi) const;
+  virtual RECT DeviceRect(int dpi) const;
   // Places, sizes, fonts and shows or hides the window at the form's dpi.
   void ApplyLayout();
 

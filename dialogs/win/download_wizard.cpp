@@ -25,7 +25,12 @@ bool HasPicture(HBITMAP bitmap) {
   return bitmap && GetObjectW(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0;
 }
 
-ui::FontSpec TitleFont() { return {L"Times New Roman", 19, true, true}; }
+constexpr int kTitleHeight = 19;
+constexpr int kSmallestTitleHeight = 12;
+// The title ends where the groups below it end.
+constexpr int kTitleRight = 455;
+
+ui::FontSpec TitleFont(int height) { return {L"Times New Roman", height, true, true}; }
 
 }  // namespace
 
@@ -52,7 +57,6 @@ DownloadWizardForm::DownloadWizardForm(WizardEngine& engine)
       LFileSize(Add<ui::Label>(&LCurrentFile, ui::Bounds{6, 44, 0, 0})),
       engine_(engine) {
   Image1.SetBitmap(DefaultPicture());
-  WizardTitle.SetFont(TitleFont());
   FinishBtn.SetEnabled(false);
   FinishBtn.OnClick = [this] { Close(); };
   CancelBtn.SetDefault();
@@ -79,12 +83,23 @@ void DownloadWizardForm::Prepare(const WizardSettings& settings, const std::wstr
   }
   LEstimatedTime.SetText(GetText(txPreparing));
   SetCaption(caption);
-  WizardTitle.SetText(GetText(txDownloadingFiles));
+  SetTitle(GetText(txDownloadingFiles));
   LCurrentFile.SetText(GroupCaption(txCurrentFile));
   LAllFiles.SetText(GroupCaption(txAllFiles));
   LDownloadingFileFrom.SetText(GetText(txDownloadingFileFrom));
   FinishBtn.SetText(GetText(txNext));
   CancelBtn.SetText(GetText(txCancel));
+}
+
+// A title too long for its line in some language gets a smaller font
+// rather than running off the window.
+void DownloadWizardForm::SetTitle(const std::wstring& title) {
+  int height = kTitleHeight;
+  WizardTitle.SetFont(TitleFont(height));
+  WizardTitle.SetText(title);
+  while (WizardTitle.Left() + WizardTitle.Width() > kTitleRight && height > kSmallestTitleHeight) {
+    WizardTitle.SetFont(TitleFont(--height));
+  }
 }
 
 // Without the address line the labels and the bar move up to close the gap
@@ -101,7 +116,7 @@ void DownloadWizardForm::HideFileLocation() {
 }
 
 void DownloadWizardForm::Complete() {
-  WizardTitle.SetText(GetText(txUpgradeCompleted));
+  SetTitle(GetText(txUpgradeCompleted));
   AfterNote.SetText(FormatText(txUpdateCompletedNote, {Application::Instance().Title()}));
   AfterNote.SetAutoSize(true);
   LCurrentFile.SetVisible(false);

@@ -65,6 +65,7 @@ class DownloadWizardForm : public ui::Form {
   ui::Label& LFileSize;
 
  private:
+  void SetTitle(const std::wstring& title);
   void HideFileLocation();
   bool ConfirmClose(WPARAM command);
   void FormClose(ui::CloseAction& action);

@@ -72,7 +72,7 @@ void ExpectTextFits(const Measured& c) {
     EXPECT_LE(c.text.cx, width) << Describe(c);
     EXPECT_LE(c.text.cy, height) << Describe(c);
   } else if (IsButton(c)) {
-    EXPECT_LE(c.text.cx + Px(8), width) << "button text too wide: " << Describe(c);
+    EXPECT_LE(c.text.cx + Px(8), width) << "button text too wide (" << c.text.cx << " px): " << Describe(c);
     EXPECT_LE(c.text.cy + Px(4), height) << "button text too high: " << Describe(c);
   } else if (IsGroupBox(c)) {
     EXPECT_LE(c.text.cx + Px(16), width) << Describe(c);
