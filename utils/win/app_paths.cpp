@@ -21,6 +21,10 @@ const AppPaths& Paths() {
   return paths;
 }
 
+// Fixed at start-up, before anything can change the current folder that a
+// program in the virtual store takes as its own.
+[[maybe_unused]] const AppPaths& startPaths = Paths();
+
 }  // namespace
 
 std::string ModuleExePath() {

@@ -1,5 +1,5 @@
 #pragma once
-// The program's executable and its folder, fixed at the first use.
+// The program's executable and its folder, fixed when the program starts.
 #include <string>
 
 namespace trevalle::win {
