@@ -58,6 +58,7 @@ Transfer::~Transfer() {
 }
 
 void Transfer::Run() {
+  run_ = CurrentRun();
   try {
     Execute();
   } catch (const TkxThreadStopped&) {
@@ -190,10 +191,14 @@ bool Transfer::OpenRequest() {
   const std::wstring accept = Widen(settings_.AcceptTypes);
   const wchar_t* acceptTypes[] = {accept.c_str(), nullptr};
   const DWORD flags = RequestFlags(secure, settings_.CacheOptions, settings_.InternetOptions);
-  // The transfer as context value: without one the network library makes
-  // no notifications for the request (resolving, connecting, redirects).
+  // With the transfer as context value the library reports the request's
+  // own progress (resolving, connecting, redirects, two notes per block
+  // read); without one it reports none, which costs nothing when nobody
+  // listens.
+  const WorkerEvents& events = settings_.Events;
+  const bool listening = events.OnConnectionStatus || events.OnRedirecting;
   request_.reset(HttpOpenRequestW(connect_.get(), verb.c_str(), object.c_str(), nullptr, OrNull(referrer),
-                                  acceptTypes, flags, reinterpret_cast<DWORD_PTR>(this)));
+                                  acceptTypes, flags, listening ? reinterpret_cast<DWORD_PTR>(this) : 0));
   state_.Succeeded = request_.valid();
   return state_.Succeeded;
 }
@@ -467,7 +472,7 @@ void Transfer::CloseHandles() {
 
 void Transfer::CheckAbort() {
   if (gate_.Abandoned()) throw TkxThreadStopped{};
-  if (TkxCustomThread::CurrentRunTerminated()) AbortCleanupOnWorker();
+  if (run_ != nullptr && run_->terminated) AbortCleanupOnWorker();
 }
 
 void Transfer::AbortCleanupOnWorker() {

@@ -21,6 +21,7 @@
 #include "http/stream.h"
 #include "http/win/crack_url.h"
 #include "http/win/transfer_gate.h"
+#include "thread/win/run_state.h"
 #include "utils/win/unique_handle.h"
 
 namespace trevalle::win {
@@ -162,6 +163,8 @@ class Transfer {
   void SetNumberOption(DWORD option, DWORD value);
 
   TkxCustomHTTP& owner_;
+  // The worker's run, read at its checkpoints.
+  const RunState* run_ = nullptr;
   const TransferSettings settings_;
   TransferState state_;
   TransferGate gate_;

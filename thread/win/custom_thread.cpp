@@ -62,11 +62,6 @@ std::size_t TkxCustomThread::AbandonedThreadCount() {
   return abandoned_.size();
 }
 
-bool TkxCustomThread::CurrentRunTerminated() {
-  const RunState* run = CurrentRun();
-  return run != nullptr && run->terminated;
-}
-
 void TkxCustomThread::SynchronizeCurrentRun(const std::function<void()>& method) {
   if (RunState* run = CurrentRun()) run->Synchronize(method);
 }

@@ -65,7 +65,6 @@ class TkxCustomThread {
 
   // The worker's view of its own run, for code that must not reach the
   // component (which may be gone once the run is abandoned).
-  static bool CurrentRunTerminated();
   static void SynchronizeCurrentRun(const std::function<void()>& method);
   [[noreturn]] static void StopCurrentRun();
 
