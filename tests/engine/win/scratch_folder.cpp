@@ -1,7 +1,6 @@
 #include "tests/engine/win/scratch_folder.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "utils/win/wide.h"
 
@@ -28,11 +27,6 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes, DWORD 
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   SetFileAttributesW(path.c_str(), attributes);
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace trevalle::win::testing

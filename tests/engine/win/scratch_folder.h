@@ -24,6 +24,5 @@ class ScratchFolder {
 };
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes, DWORD attributes = FILE_ATTRIBUTE_NORMAL);
-std::string ReadFile(const std::filesystem::path& path);
 
 }  // namespace trevalle::win::testing

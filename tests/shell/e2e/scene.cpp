@@ -1,39 +1,10 @@
 #include "tests/shell/e2e/scene.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
 #include "tests/shell/driver/program_windows.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::test {
 namespace {
-
-fs::path FromUnix(const std::string& unixPath) {
-  std::wstring path = L"Z:" + win::Widen(unixPath);
-  for (wchar_t& ch : path) {
-    if (ch == L'/') ch = L'\\';
-  }
-  return path;
-}
-
-int ReadPort(const fs::path& file) {
-  std::ifstream in(file);
-  int port = 0;
-  in >> port;
-  return port;
-}
-
-// Every published file gets a modification time of its own, later than any
-// before, so WinInet's cache never answers for the server.
-fs::file_time_type FreshTime() {
-  static std::atomic<int> published{0};
-  return fs::file_time_type::clock::now() + std::chrono::seconds(++published);
-}
 
 void MakeDeletable(const fs::path& folder) {
   std::error_code ignored;
@@ -59,27 +30,10 @@ void EndProcess(DWORD id) {
 
 }  // namespace
 
-Server ServerFrom(const char* environmentVariable) {
-  const char* dir = std::getenv(environmentVariable);
-  if (!dir) throw std::runtime_error(std::string(environmentVariable) + " is not set");
-  const fs::path root = FromUnix(dir);
-  return {root / L"www", ReadPort(root / L"nginx.port"), ReadPort(root / L"fault.port")};
-}
-
-fs::path TrevalleExe() { return FromUnix(TREVALLE_EXE_UNIX); }
-fs::path NextTrevalleExe() { return FromUnix(NEXT_TREVALLE_EXE_UNIX); }
-fs::path ProbeExe() { return FromUnix(PROBE_EXE_UNIX); }
-fs::path TestFont() { return FromUnix(TEST_FONT_UNIX); }
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+fs::path TrevalleExe() { return FromUnixPath(TREVALLE_EXE_UNIX); }
+fs::path NextTrevalleExe() { return FromUnixPath(NEXT_TREVALLE_EXE_UNIX); }
+fs::path ProbeExe() { return FromUnixPath(PROBE_EXE_UNIX); }
+fs::path TestFont() { return FromUnixPath(TEST_FONT_UNIX); }
 
 std::string FileVersionOf(const fs::path& path) {
   DWORD ignored = 0;
@@ -124,9 +78,7 @@ std::string Scene::ReleaseURL(const std::string& file) const {
 }
 
 void Scene::Publish(const Server& server, const std::string& file, const std::string& bytes) const {
-  const fs::path path = server.www / L"e2e" / name_ / win::Widen(file);
-  WriteBytes(path, bytes);
-  fs::last_write_time(path, FreshTime());
+  PublishFile(server.www / L"e2e" / name_ / win::Widen(file), bytes);
 }
 
 void Scene::PublishCopy(const Server& server, const std::string& file, const fs::path& source) const {
@@ -134,11 +86,7 @@ void Scene::PublishCopy(const Server& server, const std::string& file, const fs:
 }
 
 void Scene::PublishInfoFile(const Server& server, const std::vector<std::string>& lines) const {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  const fs::path path = server.www / L"downloads" / L"corpupdates" / L"webinstall.inf";
-  WriteBytes(path, text);
-  fs::last_write_time(path, FreshTime());
+  PublishFile(server.www / L"downloads" / L"corpupdates" / L"webinstall.inf", InfoFileText(lines));
 }
 
 StartedProcess Scene::StartTrevalle(int proxyPort) const {

@@ -10,24 +10,14 @@
 #include <vector>
 
 #include "tests/shell/driver/processes.h"
+#include "tests/shell/driver/release_server.h"
 
 namespace trevalle::test {
-
-namespace fs = std::filesystem;
 
 inline constexpr wchar_t kMainTitle[] = L"Trevalle Web Install";
 inline constexpr wchar_t kWizardTitle[] = L"Trevalle Web Install Updater";
 inline constexpr wchar_t kAppTitle[] = L"Trevalle";
 inline constexpr wchar_t kFormClass[] = L"TrevalleForm";
-
-// A test server started by the ctest fixture; its folder is named by an
-// environment variable.
-struct Server {
-  fs::path www;  // document root, as a Wine path
-  int nginxPort = 0;
-  int faultPort = 0;
-};
-Server ServerFrom(const char* environmentVariable);
 
 // The programs built with the tests, as Wine paths.
 fs::path TrevalleExe();      // declares version 1.0
@@ -73,8 +63,6 @@ class Scene {
   fs::path probeLog_;
 };
 
-std::string ReadBytes(const fs::path& path);
-void WriteBytes(const fs::path& path, const std::string& bytes);
 // The file's version resource as "major.minor", or empty.
 std::string FileVersionOf(const fs::path& path);
 

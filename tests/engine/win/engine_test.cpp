@@ -1,0 +1,66 @@
+#include "tests/engine/win/engine_test.h"
+
+#include "utils/win/application.h"
+#include "utils/win/wide.h"
+
+namespace trevalle::win::testing {
+namespace {
+
+std::wstring CurrentTestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return Widen(std::string(info->test_suite_name()) + "." + info->name());
+}
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t value[MAX_PATH * 2] = {};
+  GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+  return value;
+}
+
+}  // namespace
+
+ElevatedStart RecordingStarter::StartElevated(const std::string& file, const std::string& parameters) const {
+  starts_->elevated.emplace_back(file, parameters);
+  ElevatedStart start;
+  start.started = !starts_->refusePrompt;
+  if (starts_->refusePrompt) start.error = ERROR_CANCELLED;
+  return start;
+}
+
+EngineTest::EngineTest()
+    : name_(CurrentTestName()),
+      temp_(name_ + L"-temp"),
+      app_(name_ + L"-app"),
+      savedTmp_(Environment(L"TMP")) {
+  // Everything the engine puts into the temporary folder lands here.
+  SetEnvironmentVariableW(L"TMP", temp_.Path().c_str());
+  Application::Instance().SetTitle(L"Trevalle");
+}
+
+EngineTest::~EngineTest() { SetEnvironmentVariableW(L"TMP", savedTmp_.empty() ? nullptr : savedTmp_.c_str()); }
+
+std::string EngineTest::Url(const std::string& file) const {
+  return "http://127.0.0.1:" + std::to_string(server_.nginxPort) + "/engine/" + Narrow(name_) + "/" + file;
+}
+
+void EngineTest::Publish(const std::string& file, const std::string& bytes) const {
+  test::PublishFile(server_.www / L"engine" / name_ / Widen(file), bytes);
+}
+
+void EngineTest::PublishInfoFile(const std::vector<std::string>& lines) const {
+  Publish("webinstall.inf", test::InfoFileText(lines));
+}
+
+void EngineTest::Prepare(TkxVarnel& engine) {
+  engine.InfoFileURL = Url("webinstall.inf");
+  engine.VersionControl = byNumber;
+  engine.VersionNumber = "1.0";
+  engine.SetSwapletStarter(std::make_unique<RecordingStarter>(starts_));
+}
+
+HWND FindForm(const std::wstring& title) {
+  HWND found = FindWindowW(L"TrevalleForm", title.c_str());
+  return found && IsWindowVisible(found) ? found : nullptr;
+}
+
+}  // namespace trevalle::win::testing

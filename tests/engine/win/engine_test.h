@@ -1,0 +1,62 @@
+#pragma once
+// A test of the engine in this process: its own folder on the test servers,
+// its own temporary folder (TMP) and program folder, and a Swaplet starter
+// that records instead of starting.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/win/varnel.h"
+#include "tests/engine/win/scratch_folder.h"
+#include "tests/shell/driver/release_server.h"
+
+namespace trevalle::win::testing {
+
+struct SwapletStarts {
+  bool elevate = false;        // what NeedsElevation answers
+  bool refusePrompt = false;   // the elevated start fails as if the user said no
+  std::vector<std::string> direct;                                // command lines
+  std::vector<std::pair<std::string, std::string>> elevated;      // file, parameters
+};
+
+class RecordingStarter : public SwapletStarter {
+ public:
+  explicit RecordingStarter(std::shared_ptr<SwapletStarts> starts) : starts_(std::move(starts)) {}
+  bool NeedsElevation() const override { return starts_->elevate; }
+  void StartDirect(const std::string& commandLine) const override { starts_->direct.push_back(commandLine); }
+  ElevatedStart StartElevated(const std::string& file, const std::string& parameters) const override;
+
+ private:
+  std::shared_ptr<SwapletStarts> starts_;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest();
+  ~EngineTest() override;
+
+  // Address of a file in this test's folder on nginx.
+  std::string Url(const std::string& file) const;
+  void Publish(const std::string& file, const std::string& bytes) const;
+  void PublishInfoFile(const std::vector<std::string>& lines) const;
+  // Reads this test's info file, declares version 1.0, records Swaplet's
+  // starts in `starts` and closes nothing itself (OnDoOwnCloseAppMethod is
+  // the event log's).
+  void Prepare(TkxVarnel& engine);
+
+  const test::Server server_ = test::ServerFrom("TREVALLE_SERVERS_DIR");
+  const std::wstring name_;
+  ScratchFolder temp_;
+  ScratchFolder app_;
+  std::shared_ptr<SwapletStarts> starts_ = std::make_shared<SwapletStarts>();
+
+ private:
+  std::wstring savedTmp_;
+};
+
+// The visible form of this process with the title, or null.
+HWND FindForm(const std::wstring& title);
+
+}  // namespace trevalle::win::testing

@@ -1,0 +1,96 @@
+// The engine's own life: what its construction cleans up, the automatic
+// check, and how a program started by Swaplet learns of the update.
+#include <gmock/gmock.h>
+
+#include "engine/win/varnel.h"
+#include "tests/engine/win/engine_test.h"
+#include "tests/engine/win/event_log.h"
+#include "tests/support/driver/driver.h"
+#include "utils/win/app_paths.h"
+#include "utils/win/wide.h"
+
+namespace trevalle::win::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using Lifecycle = EngineTest;
+
+TEST_F(Lifecycle, ConstructionRemovesTheSwapletLeftByTheLastUpdate) {
+  const std::wstring program = fs::path(AppExePath()).filename().wstring();
+  WriteFile(temp_.Path() / (L"Update " + program), "MZ old swaplet", FILE_ATTRIBUTE_TEMPORARY);
+  WriteFile(temp_.Path() / (L"Update" + program), "MZ older swaplet");
+  WriteFile(temp_.Path() / L"Update other.exe", "MZ not ours");
+  const TkxVarnel engine;
+  EXPECT_FALSE(fs::exists(temp_.Path() / (L"Update " + program)));
+  EXPECT_FALSE(fs::exists(temp_.Path() / (L"Update" + program)));
+  EXPECT_TRUE(fs::exists(temp_.Path() / L"Update other.exe"));
+
+  SYSTEMTIME today{};
+  GetLocalTime(&today);
+  wchar_t expected[16];
+  swprintf(expected, 16, L"%02u/%02u/%04u", today.wMonth, today.wDay, today.wYear);
+  EXPECT_EQ(Widen(engine.VersionDate), expected);
+}
+
+TEST_F(Lifecycle, AutoCheckRunsOnceByItselfAndShowsNoNotice) {
+  PublishInfoFile({"#version=1.0", "#url=" + Url("x.dat")});
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.ShowMessages = TkxVarnelShowMessages::All();
+  engine.AutoCheckDelay = 300;
+  const EventLog events(engine);
+  bool noticeShown = false;
+  test::DriveWhile([&] { engine.SetAutoCheck(true); },
+                   [&] {
+                     ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnNoUpdateAvailable"); }, 5s));
+                     noticeShown = test::WaitUntil([] { return FindForm(L"Trevalle") != nullptr; }, 1500ms);
+                   });
+  EXPECT_FALSE(noticeShown);
+  EXPECT_THAT(events.Names(), ElementsAre("OnNoUpdateAvailable"));
+}
+
+TEST_F(Lifecycle, AutoCheckTriesAnUnreachableServerAgain) {
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.InfoFileURL = "http://127.0.0.1:1/webinstall.inf";
+  engine.ShowMessages = TkxVarnelShowMessages::All();
+  engine.AutoCheckDelay = 200;
+  const EventLog events(engine);
+  test::DriveWhile([&] { engine.SetAutoCheck(true); },
+                   [&] {
+                     ASSERT_TRUE(test::WaitUntil(
+                         [&] { return std::ranges::count(events.Names(), "OnHostUnreachable") >= 3; }, 10s));
+                   });
+  engine.SetAutoCheck(false);
+  EXPECT_EQ(FindForm(L"Trevalle"), nullptr);
+  EXPECT_THAT(events.Names(), Not(Contains("OnNoUpdateAvailable")));
+}
+
+// Run as "engine_win_tests /afterupgrade --gtest_filter=AfterRestart.*",
+// the way Swaplet starts the program again.
+TEST(AfterRestart, RaisedOnceWhenTheFirstArgumentIsExactlyRestartParams) {
+  TkxVarnel restarted;
+  EventLog restartedEvents(restarted);
+  restarted.Loaded();
+  EXPECT_THAT(restartedEvents.Names(), ElementsAre("OnAfterRestart"));
+
+  TkxVarnel otherCase;
+  otherCase.SetRestartParams("/AfterUpgrade");
+  EventLog otherEvents(otherCase);
+  otherCase.Loaded();
+  EXPECT_THAT(otherEvents.Names(), IsEmpty());
+
+  // An engine nobody calls Loaded for never hears of the restart.
+  TkxVarnel notLoaded;
+  EventLog notLoadedEvents(notLoaded);
+  EXPECT_THAT(notLoadedEvents.Names(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace trevalle::win::testing

@@ -1,0 +1,153 @@
+// Update runs of the engine in this process against nginx, for the settings
+// Trevalle's own window never uses: CheckOnly, AutoClose, the size rule, a
+// declined restart, no wizard.
+#include <gmock/gmock.h>
+
+#include <chrono>
+
+#include "engine/win/varnel.h"
+#include "tests/engine/win/engine_test.h"
+#include "tests/engine/win/event_log.h"
+#include "tests/support/driver/driver.h"
+
+namespace trevalle::win::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using EngineRun = EngineTest;
+
+TEST_F(EngineRun, CheckOnlyWaitsForTheAnswerAndNeitherAsksNorDownloads) {
+  PublishInfoFile({"#version=2.0", "#url=" + Url("new.dat")});
+  TkxVarnel engine;
+  Prepare(engine);
+  const EventLog events(engine);
+  bool available = false;
+  bool formShown = false;
+  test::DriveWhile([&] { available = engine.CheckUpdate(true); },
+                   [&] { formShown = test::WaitUntil([] { return FindForm(L"Trevalle") != nullptr; }, 2s); });
+  EXPECT_TRUE(available);
+  EXPECT_FALSE(formShown);
+  EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade"));
+  EXPECT_TRUE(fs::is_empty(temp_.Path()));
+
+  // Nothing newer now; a release found earlier still counts.
+  PublishInfoFile({"#version=1.0", "#url=" + Url("new.dat")});
+  test::DriveWhile([&] { available = engine.CheckUpdate(true); }, [] {});
+  EXPECT_TRUE(available);
+  EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade", "OnNoUpdateAvailable"));
+}
+
+TEST_F(EngineRun, UnansweredQuestionClosesItselfAndPutsTheUpgradeOff) {
+  PublishInfoFile({"#version=2.0", "#url=" + Url("new.dat")});
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.AutoClose = true;
+  engine.AutoCloseDelay = 1200;
+  const EventLog events(engine);
+  std::chrono::steady_clock::duration shownFor{};
+  test::DriveWhile([&] { engine.CheckUpdate(false); },
+                   [&] {
+                     HWND question = test::WaitForWindow(L"TrevalleForm", L"Trevalle");
+                     ASSERT_TRUE(question);
+                     const auto shown = std::chrono::steady_clock::now();
+                     ASSERT_TRUE(test::WaitUntilGone(question));
+                     shownFor = std::chrono::steady_clock::now() - shown;
+                     ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnLaterUpgrade"); }));
+                   });
+  // Three ticks of 500 ms reach the delay of 1200 ms.
+  EXPECT_GE(shownFor, 1200ms);
+  EXPECT_LT(shownFor, 5s);
+  EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade", "OnLaterUpgrade"));
+}
+
+TEST_F(EngineRun, SizeRuleSkipsAnUnchangedFileThatTheQueueStillLists) {
+  Publish("same.dat", std::string(5000, 's'));
+  Publish("changed.dat", std::string(6000, 'c'));
+  Publish("new.dat", std::string(7000, 'n'));
+  test::WriteBytes(app_.Path() / L"same.dat", std::string(5000, 'o'));
+  test::WriteBytes(app_.Path() / L"changed.dat", std::string(10, 'o'));
+  const std::string app = app_.Folder();
+  PublishInfoFile({"#version=2.0", "#url=" + Url("same.dat") + "=" + app + "same.dat",
+                   "#url0=" + Url("changed.dat") + "=" + app + "changed.dat",
+                   "#url3=" + Url("new.dat") + "=" + app + "new.dat"});
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.MiscFilesUpgrade = mfuOnlyIfSizeDifferent;
+  engine.ShowMessages = TkxVarnelShowMessages{};  // no question: straight to the downloads
+  engine.Wizard.Enabled = false;
+  const EventLog events(engine);
+  test::DriveWhile([&] { engine.CheckUpdate(false); },
+                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnDoOwnCloseAppMethod"); })); });
+
+  EXPECT_THAT(events.Entries(),
+              ElementsAre("OnBeginUpgrade  method 0 files 3", "OnFileStart " + Url("same.dat") + " 5000 skipped",
+                          "OnFileStart " + Url("changed.dat") + " 6000",
+                          "OnFileDone " + app + "changed.dat.uTMP", "OnFileStart " + Url("new.dat") + " 7000",
+                          "OnFileDone " + app + "new.dat.uTMP", "OnEndUpgrade", "OnDoOwnCloseAppMethod"));
+  EXPECT_FALSE(fs::exists(app_.Path() / L"same.dat.uTMP"));
+  EXPECT_EQ(test::ReadBytes(app_.Path() / L"same.dat"), std::string(5000, 'o'));
+  // Swaplet finds no pending file for the skipped one and leaves it alone.
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"),
+            app + "same.dat\r\n" + app + "changed.dat\r\n" + app + "new.dat\r\n");
+}
+
+TEST_F(EngineRun, DeclinedRestartKeepsThePendingFilesAndStartsNothing) {
+  Publish("new.exe", "MZ new");
+  PublishInfoFile({"#version=2.0", "#url=" + Url("new.exe")});
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.ShowMessages = TkxVarnelShowMessages{};
+  engine.Wizard.Enabled = false;
+  EventLog events(engine);
+  events.restartImmediately = false;
+  test::DriveWhile([&] { engine.CheckUpdate(false); },
+                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnEndUpgrade"); })); });
+  test::PumpMessages(200ms);
+  EXPECT_EQ(events.Names().back(), "OnEndUpgrade");
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"new.exe.ueTMP"), "MZ new");
+  EXPECT_THAT(starts_->direct, IsEmpty());
+  EXPECT_FALSE(fs::exists(temp_.Path() / L"UpgraderQueue.txt"));
+}
+
+TEST_F(EngineRun, ProgressAndFileEventsFollowTheFilesInOrder) {
+  constexpr std::size_t kSize = 64 * 1024;  // 16 blocks each
+  for (const char* file : {"a.dat", "b.dat", "c.dat"}) Publish(file, std::string(kSize, file[0]));
+  PublishInfoFile({"#version=2.0", "#message={Three files}", "#url=" + Url("a.dat"), "#url0=" + Url("b.dat"),
+                   "#url3=" + Url("c.dat")});
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.ShowMessages = TkxVarnelShowMessages{};
+  engine.Wizard.Enabled = false;
+  EventLog events(engine);
+  events.restartImmediately = false;
+  test::DriveWhile([&] { engine.CheckUpdate(false); },
+                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnEndUpgrade"); })); });
+
+  const std::string temp = temp_.Folder();
+  std::vector<std::string> done;
+  for (const std::string& entry : events.Entries()) {
+    if (entry.starts_with("OnFileDone ")) done.push_back(entry.substr(11));
+  }
+  EXPECT_THAT(done, ElementsAre(temp + "a.dat.uTMP", temp + "b.dat.uTMP", temp + "c.dat.uTMP"));
+  EXPECT_EQ(events.Entries().front(), "OnBeginUpgrade Three files method 0 files 3");
+  // Each file's share of the whole: 0-33, 33-66, 67-100.
+  const int low[] = {0, 33, 67};
+  const int high[] = {33, 66, 100};
+  std::vector<int> lastOfFile(3, -1);
+  for (const ProgressReport& report : events.Progress()) {
+    ASSERT_GE(report.fileIndex, 0);
+    ASSERT_LT(report.fileIndex, 3);
+    EXPECT_GE(report.totalPercents, low[report.fileIndex]);
+    EXPECT_LE(report.totalPercents, high[report.fileIndex]);
+    EXPECT_GE(report.totalPercents, lastOfFile[report.fileIndex]);
+    lastOfFile[report.fileIndex] = report.totalPercents;
+  }
+  EXPECT_EQ(lastOfFile, (std::vector<int>{33, 66, 100}));
+}
+
+}  // namespace
+}  // namespace trevalle::win::testing

@@ -1,0 +1,33 @@
+#pragma once
+// The local update servers the ctest fixtures start, seen from a Windows
+// test program under Wine, and publishing files on them.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace trevalle::test {
+
+namespace fs = std::filesystem;
+
+struct Server {
+  fs::path www;  // document root, as a Wine path
+  int nginxPort = 0;
+  int faultPort = 0;
+};
+
+// The servers whose folder the environment variable names.
+Server ServerFrom(const char* environmentVariable);
+
+// A Linux path as Wine sees it (drive Z:).
+fs::path FromUnixPath(const std::string& unixPath);
+
+std::string ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::string& bytes);
+
+// Writes a file under a server's root with a modification time later than
+// any published before, so no cache answers for the server.
+void PublishFile(const fs::path& path, const std::string& bytes);
+// Info-file text: the lines, each ending with CR LF.
+std::string InfoFileText(const std::vector<std::string>& lines);
+
+}  // namespace trevalle::test
