@@ -94,8 +94,10 @@ def main():
         code, out, _ = inspect(programs, [case] + BY_NUMBER + APP)
         check(code == 0 and out.startswith("File lines ("), "text output of %s:\n%s" % (case, out))
 
-    code, out, err = inspect(programs, ["no-such-file.txt"])
-    check(code == 1 and out == "" and b"cannot read no-such-file.txt" in err, "missing file: %d %r" % (code, err))
+    for unreadable in ("no-such-file.txt", "."):
+        code, out, err = inspect(programs, [unreadable])
+        check(code == 1 and out == "" and b"cannot read " + unreadable.encode() in err,
+              "unreadable %s: %d %r" % (unreadable, code, err))
     for bad in (["release.txt", "--by", "size"], [], ["release.txt", "--today", "tomorrow"]):
         code, out, err = inspect(programs, bad)
         check(code == 2 and b"usage:" in err, "bad arguments %s: exit %d" % (bad, code))
