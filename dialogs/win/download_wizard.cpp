@@ -4,14 +4,12 @@
 #include "dialogs/win/art_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/application.h"
+#include "utils/win/events.h"
 
 namespace trevalle::win {
 namespace {
 
 DownloadWizardForm* wizardForm = nullptr;
-
-// Wakes the engine waiting for the window to go.
-void SignalWaitEvent(HANDLE event) { SetEvent(event); }
 
 std::wstring GroupCaption(int key) { return L" " + GetText(key) + L" "; }
 
@@ -143,7 +141,7 @@ bool DownloadWizardForm::ConfirmClose(WPARAM command) {
 void DownloadWizardForm::FormClose(ui::CloseAction& action) {
   action = ui::CloseAction::Free;
   if (wizardForm == this) wizardForm = nullptr;
-  if (HANDLE event = engine_.WaitEvent()) SignalWaitEvent(event);
+  SignalEvent(engine_.WaitEvent());
 }
 
 DownloadWizardForm* WizardForm() { return wizardForm; }

@@ -25,8 +25,8 @@ class WizardEngine {
   virtual ~WizardEngine() = default;
   // The user confirmed closing or cancelling: stop and clean up the update.
   virtual void UserAbort() = 0;
-  // The event the engine waits on for the window to go, or nullptr when it
-  // is not waiting.
+  // The event the engine waits on for the window to go (SignalEvent's
+  // "no wait" values when it is not waiting).
   virtual HANDLE WaitEvent() const = 0;
 };
 
