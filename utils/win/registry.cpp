@@ -10,7 +10,7 @@ namespace {
 
 RegKey OpenForReading(const std::string& subKey, HKEY root) {
   const std::size_t start = subKey.find_first_not_of('\\');
-  const std::wstring path = Widen(start == std::string::npos ? std::string_view() : std::string_view(subKey).substr(start));
+  const std::wstring path = Widen(start == std::string::npos ? std::string() : subKey.substr(start));
   HKEY key = nullptr;
   if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return RegKey();
   return RegKey(key);
