@@ -2,10 +2,11 @@
 // loop doing the same work per block (read, write to the file, and for the
 // matching variants one SendMessage round trip to the main thread).
 //
-//   http_bench URL OUTPUT_FILE [REPETITIONS]
+//   http_bench URL OUTPUT_FILE [REPETITIONS]     (OUTPUT_FILE may be NUL)
 //
-// Prints one row per variant: the median MB/s (10^6 bytes) over the
-// repetitions, which run round-robin, and the ratio to the matching bare loop.
+// Prints the median MB/s (10^6 bytes) of each variant, and for the component
+// the median of its per-round ratios to the matching bare loop, in rate and
+// in CPU time.
 #include <windows.h>
 #include <wininet.h>
 
@@ -30,13 +31,25 @@ namespace {
 const TkxCacheOptions kCacheOptions = {TkxCacheOption::coReloadIfNoExpireInformation,
                                        TkxCacheOption::coReloadUpdatedObjects, TkxCacheOption::coNoCacheWrite};
 
-struct Variant {
-  const char* name;
-  bool component;
+// One comparison: the component and the bare loop that does its per-block
+// work, run back to back in each round (in turn first), so that a machine
+// whose load drifts slows both alike.
+struct Pair {
+  const char* component;
+  const char* bare;
   DWORD block;
   bool perBlockCall;  // a progress handler bound / one SendMessage per block
-  int bare = -1;      // index of the matching bare loop
-  std::vector<double> rates;
+  std::vector<double> componentRates, bareRates, rateRatios, cpuRatios;
+};
+
+// Writing to the null device keeps the disk out of the comparison: both
+// still make one WriteFile call per block.
+const std::string kNullDevice = "NUL";
+
+struct Measurement {
+  std::uint64_t bytes;
+  double seconds;
+  double cpuSeconds;  // of the whole process: the transfer's work, both threads
 };
 
 void Pump(const std::function<bool()>& done) {
@@ -54,6 +67,10 @@ std::uint64_t RunComponent(const std::string& url, const std::string& output, DW
   http.OutputFileName = output;
   http.SetTransferBufferSize(block);
   http.TransferCacheOptions = kCacheOptions;
+  // Attributes are set once per file; they are no part of the comparison
+  // (and NUL must not get any).
+  http.OutputFileAttributes.SetIncomplete(TkxOutputFileAttributes::kArchiveOnly);
+  http.OutputFileAttributes.SetComplete(TkxOutputFileAttributes::kArchiveOnly);
   std::uint64_t blocks = 0, total = 0;
   if (bound) {
     http.OnReceiveProgress = [&](TkxCustomHTTP&, const std::string&, std::int32_t, std::int32_t, std::int32_t,
@@ -125,6 +142,27 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double ProcessCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  const auto seconds = [](FILETIME t) {
+    return double((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+Measurement Measure(const std::function<std::uint64_t()>& transfer, const std::string& output) {
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  const double cpuStart = ProcessCpuSeconds();
+  QueryPerformanceCounter(&start);
+  const std::uint64_t bytes = transfer();
+  QueryPerformanceCounter(&end);
+  const double cpu = ProcessCpuSeconds() - cpuStart;
+  if (output != kNullDevice) DeleteFileW(Widen(output).c_str());
+  return {bytes, double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart), cpu};
+}
+
 int Main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: http_bench URL OUTPUT_FILE [REPETITIONS]\n");
@@ -132,41 +170,47 @@ int Main(int argc, char** argv) {
   }
   const std::string url = argv[1], output = argv[2];
   const int repetitions = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-  std::vector<Variant> variants = {
-      {"bare WinInet loop, 4 KiB", false, 4096, false, -1, {}},
-      {"bare loop + SendMessage per block, 4 KiB", false, 4096, true, -1, {}},
-      {"bare loop + SendMessage per block, 64 KiB", false, 65536, true, -1, {}},
-      {"component, 4 KiB, progress handler bound", true, 4096, true, 1, {}},
-      {"component, 4 KiB, no handler bound", true, 4096, false, 0, {}},
-      {"component, 64 KiB, progress handler bound", true, 65536, true, 2, {}},
+  std::vector<Pair> pairs = {
+      {"component, 4 KiB, progress handler bound", "bare loop + SendMessage per block, 4 KiB", 4096, true, {}, {}, {}, {}},
+      {"component, 4 KiB, no handler bound", "bare WinInet loop, 4 KiB", 4096, false, {}, {}, {}, {}},
+      {"component, 64 KiB, progress handler bound", "bare loop + SendMessage per block, 64 KiB", 65536, true, {}, {}, {}, {}},
   };
   std::uint64_t size = 0;
   for (int round = 0; round < repetitions; ++round) {
-    for (Variant& v : variants) {
-      LARGE_INTEGER frequency, start, end;
-      QueryPerformanceFrequency(&frequency);
-      QueryPerformanceCounter(&start);
-      const std::uint64_t bytes = v.component ? RunComponent(url, output, v.block, v.perBlockCall)
-                                              : RunBare(url, output, v.block, v.perBlockCall);
-      QueryPerformanceCounter(&end);
-      DeleteFileW(Widen(output).c_str());
-      if (bytes == 0 || (size != 0 && bytes != size)) {
-        std::fprintf(stderr, "%s: transfer failed (%llu bytes)\n", v.name, static_cast<unsigned long long>(bytes));
-        return 1;
+    for (Pair& p : pairs) {
+      Measurement component{}, bare{};
+      const auto runComponent = [&] {
+        component = Measure([&] { return RunComponent(url, output, p.block, p.perBlockCall); }, output);
+      };
+      const auto runBare = [&] { bare = Measure([&] { return RunBare(url, output, p.block, p.perBlockCall); }, output); };
+      if (round % 2 == 0) {
+        runBare();
+        runComponent();
+      } else {
+        runComponent();
+        runBare();
       }
-      size = bytes;
-      const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
-      v.rates.push_back(double(bytes) / 1e6 / seconds);
+      for (const Measurement& m : {component, bare}) {
+        if (m.bytes == 0 || (size != 0 && m.bytes != size)) {
+          std::fprintf(stderr, "%s: transfer failed (%llu bytes)\n", p.component, static_cast<unsigned long long>(m.bytes));
+          return 1;
+        }
+        size = m.bytes;
+      }
+      p.componentRates.push_back(double(size) / 1e6 / component.seconds);
+      p.bareRates.push_back(double(size) / 1e6 / bare.seconds);
+      p.rateRatios.push_back(bare.seconds / component.seconds);
+      p.cpuRatios.push_back(component.cpuSeconds / bare.cpuSeconds);
     }
   }
-  std::printf("%llu bytes, median of %d runs (MB/s = 10^6 bytes/s)\n", static_cast<unsigned long long>(size),
-              repetitions);
-  std::printf("%-46s %8s  %s\n", "variant", "MB/s", "ratio to the bare loop with the same work");
-  for (const Variant& v : variants) {
-    const double rate = Median(v.rates);
-    std::printf("%-46s %8.1f", v.name, rate);
-    if (v.bare >= 0) std::printf("  %.2f (%s)", rate / Median(variants[v.bare].rates), variants[v.bare].name);
-    std::printf("\n");
+  std::printf("%llu bytes, medians of %d rounds (MB/s = 10^6 bytes/s); ratio = component rate / bare rate,\n"
+              "taken per round; CPU = the process's CPU time, component / bare\n",
+              static_cast<unsigned long long>(size), repetitions);
+  std::printf("%-46s %8s %7s %5s\n", "variant", "MB/s", "ratio", "CPU");
+  for (const Pair& p : pairs) {
+    std::printf("%-46s %8.1f\n", p.bare, Median(p.bareRates));
+    std::printf("%-46s %8.1f %7.2f %5.2f\n", p.component, Median(p.componentRates), Median(p.rateRatios),
+                Median(p.cpuRatios));
   }
   return 0;
 }

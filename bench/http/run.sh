@@ -2,7 +2,10 @@
 # Download throughput: a 256 MiB file from a private nginx on loopback,
 # through the HTTP component and through a bare WinInet loop with the same
 # per-block work under Wine (x86_64 build), and through curl natively.
-# Medians of $TREVALLE_BENCH_REPS runs (default 3).
+# Medians of $TREVALLE_BENCH_REPS runs (default 3). Both write each block to
+# $TREVALLE_BENCH_OUTPUT, by default the null device NUL so that the disk
+# (and other programs' disk traffic) stays out of the comparison; give a
+# Windows path to write a real file.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 root=${TREVALLE_BUILD_ROOT:-$top/build}
@@ -23,12 +26,11 @@ file="$work/servers/www/bench-256m.bin"
 [ -f "$file" ] || head -c $((256 << 20)) /dev/urandom >"$file"
 url="http://127.0.0.1:$(cat "$work/servers/nginx.port")/bench-256m.bin"
 
-"$top/tools/wine-run.sh" "$exe" "$url" 'C:\http-bench.bin' "$reps" | tr -d '\r'
+"$top/tools/wine-run.sh" "$exe" "$url" "${TREVALLE_BENCH_OUTPUT:-NUL}" "$reps" | tr -d '\r'
 
 rates=()
 for _ in $(seq "$reps"); do
-  rates+=("$(curl -s -o "$work/curl.bin" -w '%{speed_download}' "$url")")
-  rm -f "$work/curl.bin"
+  rates+=("$(curl -s -o /dev/null -w '%{speed_download}' "$url")")
 done
 printf '%s\n' "${rates[@]}" | sort -g | awk '{ r[NR] = $1 } END {
   m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
