@@ -72,7 +72,6 @@ class Form {
   // messages, the worker threads' calls included, until a modal result is
   // set; returns that result.
   int ShowModal();
-  bool Modal() const { return modal_; }
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result);
 

@@ -17,7 +17,6 @@ class Label : public Control {
   Label(Form& form, Control* parent, const Bounds& bounds, LabelOptions options = {});
 
   Bounds GetBounds() const override;
-  bool AutoSize() const { return options_.autoSize; }
   void SetAutoSize(bool autoSize);
 
  private:

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "dialogs/ui/button.h"
+#include "dialogs/ui/edit.h"
 #include "dialogs/ui/form.h"
 #include "dialogs/ui/form_registry.h"
 #include "dialogs/win/upgrade_question.h"
@@ -108,6 +110,36 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"CloseBox", [](HWND q) { PostMessageW(q, WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
                     KeyCase{"YesButton", [](HWND q) { Click(FindChild(q, L"Button", L"&Yes")); }, true}),
     [](const testing::TestParamInfo<KeyCase>& param) { return param.param.name; });
+
+// A window shaped like the program's main window: a memo of lines, a font
+// by name, a button whose click the program handles.
+TEST(Form, BuildsAMainWindowWithMemoAndButton) {
+  ui::Form main({.clientWidth = 443, .clientHeight = 233, .font = {L"Tahoma", 11}});
+  main.SetCaption(L"Trevalle Web Install");
+  auto& download = main.Add<ui::Button>(nullptr, ui::Bounds{168, 176, 75, 25}, L"Download");
+  auto& memo = main.Add<ui::Edit>(nullptr, ui::Bounds{40, 32, 353, 105},
+                                  ui::EditOptions{.kind = ui::EditOptions::Kind::MultiLine});
+  memo.SetLines({L"Thank you.", L"", L"Please click the Download button below.", L"", L"", L"", L""});
+  std::atomic<int> clicks{0};
+  download.OnClick = [&] { ++clicks; };
+  main.Show();
+  Drive([] {},
+        [&] {
+          HWND window = WaitForForm(L"Trevalle Web Install");
+          ASSERT_TRUE(window);
+          EXPECT_EQ(SendMessageW(memo.Handle(), EM_GETLINECOUNT, 0, 0), 7);
+          EXPECT_EQ(RectInParent(memo.Handle()).left, Px(40));
+          EXPECT_EQ(RectInParent(download.Handle()).top, Px(176));
+          LOGFONTW font{};
+          GetObjectW(reinterpret_cast<HFONT>(SendMessageW(download.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+          EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+          EXPECT_EQ(font.lfHeight, -Px(11));
+          Click(download.Handle());
+          EXPECT_TRUE(WaitUntil([&] { return clicks == 1; }));
+          ExpectNothingCut(window);
+        });
+  EXPECT_EQ(clicks, 1);
+}
 
 TEST(Form, ScalesItsClientSizeWithTheDpi) {
   ui::Form form({.clientWidth = 463, .clientHeight = 281});
