@@ -120,6 +120,15 @@ struct BareLoop {
   }
 };
 
+DWORD WINAPI BareLoopThread(void* loop) {
+  try {
+    static_cast<BareLoop*>(loop)->Run();
+  } catch (...) {
+    // Counted as a failed transfer: it delivered no bytes.
+  }
+  return 0;
+}
+
 std::uint64_t RunBare(const std::string& url, const std::string& output, DWORD block, bool perBlockCall) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW windowClass{};
@@ -130,8 +139,7 @@ std::uint64_t RunBare(const std::string& url, const std::string& output, DWORD b
   WindowHandle window(CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                       instance, nullptr));
   BareLoop loop{url, output, block, perBlockCall ? window.get() : nullptr};
-  KernelHandle thread(CreateThread(
-      nullptr, 0, [](void* p) -> DWORD { static_cast<BareLoop*>(p)->Run(); return 0; }, &loop, 0, nullptr));
+  KernelHandle thread(CreateThread(nullptr, 0, BareLoopThread, &loop, 0, nullptr));
   Pump([&] { return WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0; });
   return loop.total;
 }
