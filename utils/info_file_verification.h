@@ -1,0 +1,37 @@
+#pragma once
+// The checks that make an update trustworthy: the info file's signature
+// under the publisher's key, and each received release file against the
+// signed list. The signature arithmetic comes from the system (CNG on
+// Windows, OpenSSL in the publisher's tool on Linux).
+#include <string_view>
+#include <vector>
+
+#include "utils/signed_info_file.h"
+
+namespace trevalle {
+
+class SignatureVerifier {
+ public:
+  virtual ~SignatureVerifier() = default;
+  // Whether `signature` is the key's ECDSA P-256 signature of the SHA-256
+  // of `message`.
+  virtual bool Verify(const EcdsaPublicKey& key, std::string_view message, const EcdsaSignature& signature) const = 0;
+};
+
+struct VerifiedInfoFile : Verification {
+  std::vector<ReleaseFileEntry> files;  // the signed list, when ok()
+};
+
+// `received` is the info file's body as it arrived; `text` the same body as
+// the reader reads it (converted from the system code page). Checks the
+// signature line, the signature, the list of release files, and that every
+// file line the engine would download has a line in that list (a release
+// that opens a web page downloads nothing).
+VerifiedInfoFile VerifyInfoFile(std::string_view received, std::string_view text, const EcdsaPublicKey& key,
+                                const SignatureVerifier& verifier);
+
+// A received release file (by the URL it came from) against the signed list.
+Verification CheckReceivedFile(const std::vector<ReleaseFileEntry>& files, std::string_view url,
+                               const FileDigest& received);
+
+}  // namespace trevalle

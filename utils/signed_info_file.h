@@ -1,0 +1,79 @@
+#pragma once
+// The signed form of the info file: the info file as the engine reads it,
+// followed by two additions the engine's reader never looks at.
+//
+//   <info file, ending with CR LF>
+//   #release-files={                                   CR LF
+//   <SHA-256: 64 hex digits, lower case> <size: decimal bytes> <URL>  CR LF
+//   ... one line per URL the file lines download ...
+//   }                                                  CR LF
+//   #signature=<base64 of the 64-byte signature r || s> CR LF
+//
+// The signature (ECDSA P-256 over SHA-256) covers every byte before the
+// signature line, which is the file's last line: only its own CR LF may
+// follow it. Every key the reader looks for ends with "=", and "=" occurs in
+// the additions only right after "#release-files" and "#signature" (a file
+// line's URL cannot hold "="; hex, decimal and base64 text has no "#"), so
+// the additions never read as one of the reader's keys.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utils/signature_types.h"
+
+namespace trevalle {
+
+inline constexpr std::string_view kReleaseFilesKey = "#release-files";
+inline constexpr std::string_view kSignatureKey = "#signature";
+
+// Why a signed info file or a release file is refused.
+enum class VerificationFailure {
+  none,
+  notSigned,           // no signature line
+  malformedSignature,  // a signature line that is not exactly as above
+  textAfterSignature,  // more than CR LF after the signature line
+  badSignature,        // the signature does not fit the text and the key
+  noFileList,          // no "#release-files={" list
+  malformedFileList,
+  fileNotListed,       // a file to download has no line in the list
+  sizeMismatch,        // a received file's size differs from the list
+  hashMismatch,        // a received file's SHA-256 differs from the list
+};
+
+struct Verification {
+  VerificationFailure failure = VerificationFailure::none;
+  std::string reason;  // in words, for the event and the publisher's tool
+
+  bool ok() const { return failure == VerificationFailure::none; }
+};
+
+struct ReleaseFileEntry {
+  std::string url;
+  FileDigest digest;
+  bool operator==(const ReleaseFileEntry&) const = default;
+};
+
+// The "#release-files" lines, from the opening one to "}" CR LF.
+std::string FormatReleaseFileList(std::span<const ReleaseFileEntry> files);
+// "#signature=" + base64 + CR LF.
+std::string FormatSignatureLine(const EcdsaSignature& signature);
+
+struct SignedParts {
+  std::string_view signedPart;  // every byte before the signature line
+  EcdsaSignature signature{};
+};
+
+// Separates the signature line from what it signs.
+std::optional<SignedParts> SplitSignature(std::string_view bytes, Verification& problem);
+
+// The release files of the one "#release-files" list in `text`.
+std::optional<std::vector<ReleaseFileEntry>> ParseReleaseFileList(std::string_view text, Verification& problem);
+
+// Whether `text` holds anything that reads as one of the two additions, in
+// any case (a text to be signed must not).
+bool MentionsSignatureKeys(std::string_view text);
+
+}  // namespace trevalle
