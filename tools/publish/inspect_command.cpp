@@ -1,5 +1,6 @@
 #include "tools/publish/inspect_command.h"
 
+#include "tools/publish/key_files.h"
 #include "tools/publish/platform.h"
 #include "tools/publish/report_format.h"
 
@@ -44,6 +45,10 @@ std::optional<InspectRequest> ParseInspectArguments(const std::vector<std::strin
         return std::nullopt;
       }
       request.options.today = *date;
+    } else if (argument == "--key") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      request.keyFile = *v;
     } else if (argument == "--app-folder") {
       const std::string* v = value();
       if (!v) return std::nullopt;
@@ -78,7 +83,14 @@ int RunInspect(const std::vector<std::string>& arguments) {
     WriteError("trevalle-publish inspect: cannot read " + request->infoFile + ": " + error + "\n");
     return 1;
   }
-  const Inspection inspection = Inspect(SystemCodePageToUtf8(*bytes), request->options);
+  std::optional<EcdsaPublicKey> key;
+  if (request->keyFile && !(key = ReadPublicKeyFile(*request->keyFile, error))) {
+    WriteError("trevalle-publish inspect: " + error + "\n");
+    return 1;
+  }
+  const std::string text = SystemCodePageToUtf8(*bytes);
+  Inspection inspection = Inspect(text, request->options);
+  inspection.signature = CheckSignatureState(*bytes, text, key);
   WriteOutput(request->json ? FormatInspectionJson(inspection, request->options)
                             : FormatInspectionText(inspection, request->options));
   return 0;

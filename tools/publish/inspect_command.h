@@ -10,11 +10,12 @@ namespace trevalle::publish {
 
 inline constexpr const char* kInspectUsage =
     "inspect INFOFILE [--by number|date] [--local-version V] [--local-date MM/DD/YYYY]\n"
-    "        [--today MM/DD/YYYY] [--app-folder PATH] [--json]";
+    "        [--today MM/DD/YYYY] [--app-folder PATH] [--key KEYNAME.public] [--json]";
 
 struct InspectRequest {
   std::string infoFile;
   InspectOptions options;
+  std::optional<std::string> keyFile;  // checks the signature with this public key
   bool json = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/publish/signature_report.h"
 #include "utils/upgrade_method.h"
 #include "utils/version_decision.h"
 
@@ -34,6 +35,7 @@ struct Inspection {
   std::string methodValue;
   TkvUpgradeMethod method = umSelfUpgrade;
   std::vector<std::string> warnings;
+  std::optional<SignatureState> signature;  // set by the inspect command
 };
 
 // The folders a target is expanded with: the application folder (trailing

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "tools/publish/inspect_command.h"
+#include "tools/publish/keygen_command.h"
+#include "tools/publish/sign_command.h"
+#include "tools/publish/verify_command.h"
 #include "tools/publish/platform.h"
 
 namespace {
@@ -20,6 +23,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"inspect", trevalle::publish::kInspectUsage, trevalle::publish::RunInspect},
+    {"keygen", trevalle::publish::kKeygenUsage, trevalle::publish::RunKeygen},
+    {"sign", trevalle::publish::kSignUsage, trevalle::publish::RunSign},
+    {"verify", trevalle::publish::kVerifyUsage, trevalle::publish::RunVerify},
 };
 
 std::string Usage() {

@@ -54,6 +54,7 @@ std::string FormatInspectionText(const Inspection& inspection, const InspectOpti
   }
   out += "Warnings (" + std::to_string(inspection.warnings.size()) + "):\n";
   for (const std::string& warning : inspection.warnings) out += "  - " + warning + "\n";
+  if (inspection.signature) out += FormatSignatureText(*inspection.signature);
   return out;
 }
 
@@ -84,7 +85,9 @@ std::string FormatInspectionJson(const Inspection& inspection, const InspectOpti
     out += "    " + JsonString(warning);
     separator = ",\n";
   }
-  out += inspection.warnings.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  out += inspection.warnings.empty() ? "]" : "\n  ]";
+  if (inspection.signature) out += ",\n  \"signature\": " + FormatSignatureJson(*inspection.signature);
+  out += "\n}\n";
   return out;
 }
 

@@ -1,0 +1,88 @@
+#include "tools/publish/sign_command.h"
+
+#include "tools/publish/command_options.h"
+#include "tools/publish/file_output.h"
+#include "tools/publish/key_files.h"
+#include "tools/publish/platform.h"
+#include "tools/publish/release_description.h"
+#include "tools/publish/signing.h"
+
+namespace trevalle::publish {
+namespace {
+
+int Fail(const std::string& error, int code) {
+  WriteError("trevalle-publish sign: " + error + "\n" +
+             (code == 2 ? std::string("usage: trevalle-publish ") + kSignUsage + "\n" : std::string()));
+  return code;
+}
+
+// The request from the options: the info file as given, or the one the
+// description makes.
+std::optional<SigningRequest> RequestFrom(const CommandOptions& options, std::string& error, int& code) {
+  code = 1;
+  SigningRequest request{{}, options.Value("--files"), options.Value("--base-url")};
+  if (const auto info = options.Value("--info")) {
+    auto bytes = ReadWholeFile(*info, error);
+    if (!bytes) {
+      error = "cannot read " + *info + ": " + error;
+      return std::nullopt;
+    }
+    request.info = std::move(*bytes);
+    return request;
+  }
+  const std::string path = *options.Value("--release");
+  const auto bytes = ReadWholeFile(path, error);
+  if (!bytes) {
+    error = "cannot read " + path + ": " + error;
+    return std::nullopt;
+  }
+  const auto description = ParseReleaseDescription(*bytes, error);
+  if (!description) {
+    error = path + ": " + error;
+    return std::nullopt;
+  }
+  if (request.baseUrl) {
+    code = 2;
+    error = "--base-url comes from the description's base-url line";
+    return std::nullopt;
+  }
+  request.info = InfoFileText(*description);
+  const std::string misread = MisreadByTheEngine(*description, request.info);
+  if (!misread.empty()) {
+    error = path + ": " + misread;
+    return std::nullopt;
+  }
+  request.baseUrl = description->baseUrl;
+  return request;
+}
+
+}  // namespace
+
+int RunSign(const std::vector<std::string>& arguments) {
+  std::string error;
+  const auto options =
+      CommandOptions::Parse(arguments, {"--info", "--release", "--key", "--out", "--files", "--base-url"}, {}, 0, error);
+  if (!options) return Fail(error, 2);
+  if (options->Value("--info").has_value() == options->Value("--release").has_value()) {
+    return Fail("give either --info or --release", 2);
+  }
+  if (!options->Value("--key")) return Fail("no private key given (--key)", 2);
+  if (!options->Value("--out")) return Fail("no output file given (--out)", 2);
+
+  int code = 1;
+  const auto request = RequestFrom(*options, error, code);
+  if (!request) return Fail(error, code);
+  const auto key = ReadPrivateKeyFile(*options->Value("--key"), error);
+  if (!key) return Fail(error, 1);
+  const auto signedInfo = SignInfo(*request, *key, error);
+  if (!signedInfo) return Fail(error, 1);
+  const std::string out = *options->Value("--out");
+  if (!WriteWholeFile(out, signedInfo->bytes, FileAccess::everyone, Existing::replace, error)) return Fail(error, 1);
+  std::string notes;
+  for (const std::string& note : signedInfo->notes) notes += note + "\n";
+  WriteError(notes);
+  WriteOutput("wrote " + out + "\n");
+  return 0;
+}
+
+}  // namespace trevalle::publish

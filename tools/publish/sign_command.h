@@ -1,0 +1,17 @@
+#pragma once
+// trevalle-publish sign: a signed info file from an unsigned one or from a
+// release description, and the release files on the local disk.
+#include <string>
+#include <vector>
+
+namespace trevalle::publish {
+
+inline constexpr const char* kSignUsage =
+    "sign (--info INFOFILE | --release DESCRIPTION) --key KEYNAME.private --out SIGNED-INFOFILE\n"
+    "        [--files FOLDER] [--base-url URL]";
+
+// Exit code: 0 when the signed info file was written, 1 when it could not
+// be (nothing is written then), 2 for arguments that are not valid.
+int RunSign(const std::vector<std::string>& arguments);
+
+}  // namespace trevalle::publish

@@ -1,0 +1,85 @@
+#include "tools/publish/signature_report.h"
+
+#include "tools/publish/crypto.h"
+#include "tools/publish/json_text.h"
+#include "utils/hex_text.h"
+#include "utils/info_file_verification.h"
+
+namespace trevalle::publish {
+namespace {
+
+const char* KindName(SignatureState::Kind kind) {
+  switch (kind) {
+    case SignatureState::Kind::notSigned:
+      return "not signed";
+    case SignatureState::Kind::unchecked:
+      return "unchecked";
+    case SignatureState::Kind::valid:
+      return "valid";
+    case SignatureState::Kind::invalid:
+      return "invalid";
+  }
+  return "";
+}
+
+}  // namespace
+
+SignatureState CheckSignatureState(std::string_view bytes, std::string_view text,
+                                   const std::optional<EcdsaPublicKey>& key) {
+  SignatureState state;
+  if (key) {
+    VerifiedInfoFile verified = VerifyInfoFile(bytes, text, *key, SystemVerifier());
+    state.kind = verified.ok() ? SignatureState::Kind::valid
+                 : verified.failure == VerificationFailure::notSigned ? SignatureState::Kind::notSigned
+                                                                       : SignatureState::Kind::invalid;
+    state.reason = std::move(verified.reason);
+    state.files = std::move(verified.files);
+    return state;
+  }
+  // Without a key, everything but the signature arithmetic can be checked.
+  Verification problem;
+  if (!SplitSignature(bytes, problem)) {
+    state.kind = problem.failure == VerificationFailure::notSigned ? SignatureState::Kind::notSigned
+                                                                   : SignatureState::Kind::invalid;
+    state.reason = std::move(problem.reason);
+    return state;
+  }
+  auto files = ParseReleaseFileList(text, problem);
+  if (!files) {
+    state.kind = SignatureState::Kind::invalid;
+    state.reason = std::move(problem.reason);
+    return state;
+  }
+  state.kind = SignatureState::Kind::unchecked;
+  state.files = std::move(*files);
+  return state;
+}
+
+std::string FormatSignatureText(const SignatureState& state) {
+  std::string out = std::string("Signature: ") + KindName(state.kind);
+  if (state.kind == SignatureState::Kind::unchecked) out += " (give the public key with --key to check it)";
+  if (!state.reason.empty()) out += ": " + state.reason;
+  out += "\n";
+  if (state.kind != SignatureState::Kind::valid && state.kind != SignatureState::Kind::unchecked) return out;
+  out += "Signed release files (" + std::to_string(state.files.size()) + "):\n";
+  for (const ReleaseFileEntry& file : state.files) {
+    out += "  " + file.url + "\n       " + std::to_string(file.digest.size) + " bytes, SHA-256 " +
+           HexEncode(file.digest.sha256) + "\n";
+  }
+  return out;
+}
+
+std::string FormatSignatureJson(const SignatureState& state) {
+  std::string out = std::string("{\"state\": ") + JsonString(KindName(state.kind)) +
+                    ", \"reason\": " + JsonString(state.reason) + ", \"files\": [";
+  const char* separator = "";
+  for (const ReleaseFileEntry& file : state.files) {
+    out += separator;
+    out += "{\"url\": " + JsonString(file.url) + ", \"size\": " + std::to_string(file.digest.size) +
+           ", \"sha256\": \"" + HexEncode(file.digest.sha256) + "\"}";
+    separator = ", ";
+  }
+  return out + "]}";
+}
+
+}  // namespace trevalle::publish

@@ -1,0 +1,33 @@
+#pragma once
+// Turning an unsigned info file into a signed one: the checks that keep the
+// signed file reading as the unsigned one did, the hashes of the release
+// files, and the signature.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "utils/signature_types.h"
+
+namespace trevalle::publish {
+
+struct SigningRequest {
+  std::string info;  // the unsigned info file, in the system code page
+  std::optional<std::string> filesFolder;
+  std::optional<std::string> baseUrl;
+};
+
+struct SignedInfoFile {
+  std::string bytes;
+  std::vector<std::string> notes;  // what was added or looks wrong, for the publisher
+};
+
+// Nothing, with `error` set, when the info file cannot be signed as it
+// stands (it is empty, already signed, has a "#message={" without "}" that
+// would swallow the additions) or a release file cannot be read. A file
+// without its final CR LF gets one (and a note), so that its last value
+// reads in full. The signed file is checked with the key's public half
+// before it is returned.
+std::optional<SignedInfoFile> SignInfo(const SigningRequest& request, const EcdsaPrivateKey& key,
+                                       std::string& error);
+
+}  // namespace trevalle::publish
