@@ -1,5 +1,5 @@
 #pragma once
-// The keys of the text table: the same 31 texts in every language.
+// The keys of the text table: the same 32 texts in every language.
 
 namespace trevalle {
 
@@ -35,6 +35,7 @@ enum TextKey : int {
   txFileNotFound = 28,        // %s file name
   txPasswordProtected = 29,   // %s file name
   txConnectionLost = 30,
+  txVerificationFailed = 31,  // a signed update that does not verify
 };
 
 }  // namespace trevalle

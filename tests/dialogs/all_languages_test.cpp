@@ -63,7 +63,7 @@ TEST_P(AllLanguages, NothingIsCutInAnyWindow) {
   SetTextBase(TextBaseOf(static_cast<TkxVarnelLanguage>(GetParam())));
   SampleEngine engine;
   CheckModal([] { ShowUpgradeQuestion(L"Faster downloads and a new toolbar.", false, 0); }, L"Trevalle");
-  for (int key : {txNoNewerVersion, txNoInfoFile, txConnectionLost}) {
+  for (int key : {txNoNewerVersion, txNoInfoFile, txConnectionLost, txVerificationFailed}) {
     CheckModal([key] { ShowTextMessage(key, ikError, false, 0); }, L"Trevalle");
   }
   CheckModal([] { ShowMessageWindow(FormatText(txHostUnreachable, {L"updates.example"}), ikError, false, 0); },
