@@ -20,7 +20,8 @@ for kind in "${kinds[@]}"; do
     x86_64|i686) args=(-DCMAKE_BUILD_TYPE=MinSizeRel
                        -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$kind-w64-mingw32.cmake") ;;
     fuzz) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang
-                -DCMAKE_CXX_COMPILER=clang++ -DTREVALLE_FUZZ=ON -DTREVALLE_TESTS=OFF) ;;
+                -DCMAKE_CXX_COMPILER=clang++ -DTREVALLE_FUZZ=ON -DTREVALLE_SANITIZE=ON
+                -DTREVALLE_TESTS=OFF) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
   esac
   [ "$kind" = i686 ] && args+=(-DTREVALLE_TESTS=OFF)
