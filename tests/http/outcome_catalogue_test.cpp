@@ -90,6 +90,8 @@ const Case kCases[] = {
     {"BodyWithoutLengthDropped",
      [](const Servers& s) { return s.Fault("/nolength?size=100000&drop=1&send=50000"); }, kBroken,
      Disk::kPartial},
+    {"ReadTimesOut", [](const Servers& s) { return s.Fault("/stall?size=100000&after=20000&max=5"); }, kBroken,
+     Disk::kPartial, [](TkxCustomHTTP& http, Recorder&, std::string&) { http.Timeouts.ReceiveTimeout = 500; }},
     {"DiskFull", [](const Servers& s) { return s.Nginx("/http-tests/pattern.bin"); }, kBroken, Disk::kUnchecked,
      FullDisk},
     {"DiskFullWithoutLength", [](const Servers& s) { return s.Fault("/nolength?size=100000"); }, kBroken,
