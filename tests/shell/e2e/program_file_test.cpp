@@ -1,0 +1,75 @@
+// What Trevalle.exe carries: Swaplet byte for byte, the icons each with
+// their own images, the text table, the version and the manifest.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "tests/shell/e2e/scene.h"
+#include "utils/win/unique_handle.h"
+
+namespace trevalle::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class ProgramFile : public ::testing::Test {
+ protected:
+  std::string_view Resource(LPCWSTR name, LPCWSTR type) const {
+    HRSRC found = FindResourceW(module_.get(), name, type);
+    if (!found) return {};
+    HGLOBAL loaded = LoadResource(module_.get(), found);
+    return {static_cast<const char*>(LockResource(loaded)), SizeofResource(module_.get(), found)};
+  }
+
+  const win::ModuleHandle module_{
+      LoadLibraryExW(TrevalleExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
+};
+
+#pragma pack(push, 2)
+struct IconDirectoryEntry {
+  BYTE width, height, colors, reserved;
+  WORD planes, bitCount;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+TEST_F(ProgramFile, CarriesSwapletUnchanged) {
+  ASSERT_TRUE(module_);
+  EXPECT_EQ(Resource(L"KXUPG", L"KXUPG"), ReadBytes(FromUnixPath(SWAPLET_EXE_UNIX)));
+}
+
+TEST_F(ProgramFile, EveryIconGroupHasImagesOfItsOwn) {
+  ASSERT_TRUE(module_);
+  std::map<WORD, int> users;
+  for (int group : {1, 201, 202}) {  // the program's, the question's, the password window's
+    const std::string_view directory = Resource(MAKEINTRESOURCEW(group), RT_GROUP_ICON);
+    ASSERT_GE(directory.size(), 6u) << group;
+    const WORD count = *reinterpret_cast<const WORD*>(directory.data() + 4);
+    ASSERT_EQ(directory.size(), 6u + count * sizeof(IconDirectoryEntry)) << group;
+    for (WORD i = 0; i < count; ++i) {
+      const auto* entry = reinterpret_cast<const IconDirectoryEntry*>(directory.data() + 6) + i;
+      ++users[entry->id];
+      EXPECT_EQ(Resource(MAKEINTRESOURCEW(entry->id), RT_ICON).size(), entry->bytes) << group << " image " << i;
+    }
+  }
+  for (const auto& [id, count] : users) EXPECT_EQ(count, 1) << "icon image " << id << " shared";
+}
+
+TEST_F(ProgramFile, DeclaresItsVersionAndStartsWithTheUsersRights) {
+  ASSERT_TRUE(module_);
+  EXPECT_EQ(FileVersionOf(TrevalleExe()), "1.0");
+  const std::string_view manifest = Resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
+  EXPECT_THAT(std::string(manifest), HasSubstr("level=\"asInvoker\""));
+  EXPECT_THAT(std::string(manifest), HasSubstr("Microsoft.Windows.Common-Controls"));
+  // The text table of all 29 languages: key 1 of the first and the last.
+  wchar_t text[64];
+  EXPECT_GT(LoadStringW(module_.get(), 41001, text, 64), 0);
+  EXPECT_GT(LoadStringW(module_.get(), 42401, text, 64), 0);
+}
+
+}  // namespace
+}  // namespace trevalle::test
