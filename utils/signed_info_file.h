@@ -41,6 +41,8 @@ enum class VerificationFailure {
   fileNotListed,       // a file to download has no line in the list
   sizeMismatch,        // a received file's size differs from the list
   hashMismatch,        // a received file's SHA-256 differs from the list
+  unreadableFile,      // a received file cannot be read back
+  invalidPublicKey,    // the key to check with is not a key
 };
 
 struct Verification {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "utils/signing_keys.h"
 #include "utils/win/system_error.h"
 #include "utils/win/unique_handle.h"
 #include "utils/win/wide.h"
@@ -114,6 +115,27 @@ bool CngSignatureVerifier::Verify(const EcdsaPublicKey& key, std::string_view me
   } catch (const CngError&) {
     return false;
   }
+}
+
+VerifiedInfoFile VerifyInfoFileWithKeyText(std::string_view received, std::string_view text,
+                                           std::string_view publicKeyText) {
+  std::string error;
+  const auto key = ParsePublicKey(publicKeyText, error);
+  if (!key) {
+    VerifiedInfoFile result;
+    result.failure = VerificationFailure::invalidPublicKey;
+    result.reason = "the update public key is " + error;
+    return result;
+  }
+  return VerifyInfoFile(received, text, *key, CngSignatureVerifier());
+}
+
+Verification VerifyReceivedFile(const std::vector<ReleaseFileEntry>& signedFiles, std::string_view url,
+                                const std::string& path) {
+  std::string error;
+  const auto digest = DigestFile(path, error);
+  if (!digest) return {VerificationFailure::unreadableFile, "cannot read back " + path + ": " + error};
+  return CheckReceivedFile(signedFiles, url, *digest);
 }
 
 }  // namespace trevalle::win

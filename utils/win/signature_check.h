@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utils/info_file_verification.h"
 #include "utils/signature_types.h"
@@ -46,5 +47,15 @@ class CngSignatureVerifier final : public SignatureVerifier {
  public:
   bool Verify(const EcdsaPublicKey& key, std::string_view message, const EcdsaSignature& signature) const override;
 };
+
+// The engine's check of an info file that has arrived: VerifyInfoFile under
+// the public key written as text (the UpdatePublicKey setting).
+VerifiedInfoFile VerifyInfoFileWithKeyText(std::string_view received, std::string_view text,
+                                           std::string_view publicKeyText);
+
+// The engine's check of a release file written completely to `path`,
+// fetched from `url`, against the signed list.
+Verification VerifyReceivedFile(const std::vector<ReleaseFileEntry>& signedFiles, std::string_view url,
+                                const std::string& path);
 
 }  // namespace trevalle::win

@@ -71,5 +71,60 @@ TEST(CngSignatureVerifier, AcceptsAnOpenSslSignatureAndNothingChanged) {
   EXPECT_FALSE(verifier.Verify(*key, kOpenSslMessage, EcdsaSignature{}));
 }
 
+// A release signed by trevalle-publish on Linux (OpenSSL): what the engine
+// receives from the update server.
+constexpr const char* kPublisherKey =
+    "09CPQzP67tDtkweJxfxABfgMVdZWvCGi28ZcQHtIeJCGdpkkYI6GPyg92P/q2NuJg2vvYEM8nY2MueSEsGAtVA==";
+constexpr std::string_view kReleaseFile = "Trevalle 2.0";
+constexpr std::string_view kReleaseURL = "http://updates.example.test/Trevalle.exe";
+constexpr std::string_view kSignedInfoFile =
+    "#version=2.0\r\n"
+    "#url1=http://updates.example.test/Trevalle.exe=%current%Trevalle.exe\r\n"
+    "#release-files={\r\n"
+    "fb86287bd28154e89a58f5a4370a65bf05437d08adfe29667b1e4676a8afb9a0 12 http://updates.example.test/Trevalle.exe\r\n"
+    "}\r\n"
+    "#signature=lvQ8zfu82zZkgKJJa+SvaT9gGripg+7uQOyGkyzutixudMoEN33cjAHwv7yBiFhosTXhqcnkBTtWpGU1mxpIVw==\r\n";
+
+TEST(VerifyInfoFileWithKeyText, AcceptsTheSignedReleaseUnderItsKeyOnly) {
+  const VerifiedInfoFile verified = VerifyInfoFileWithKeyText(kSignedInfoFile, kSignedInfoFile, kPublisherKey);
+  ASSERT_TRUE(verified.ok()) << verified.reason;
+  ASSERT_EQ(verified.files.size(), 1u);
+  EXPECT_EQ(verified.files[0].url, kReleaseURL);
+  EXPECT_EQ(verified.files[0].digest, (FileDigest{kReleaseFile.size(), Sha256Of(kReleaseFile)}));
+
+  std::string changed(kSignedInfoFile);
+  changed.replace(changed.find("2.0"), 3, "2.1");
+  EXPECT_EQ(VerifyInfoFileWithKeyText(changed, changed, kPublisherKey).failure, VerificationFailure::badSignature);
+  EXPECT_EQ(VerifyInfoFileWithKeyText(kSignedInfoFile, kSignedInfoFile, kOpenSslPublicKey).failure,
+            VerificationFailure::badSignature);
+  for (const char* notAKey : {"", "AAAA", "key"}) {
+    const VerifiedInfoFile refused = VerifyInfoFileWithKeyText(kSignedInfoFile, kSignedInfoFile, notAKey);
+    EXPECT_EQ(refused.failure, VerificationFailure::invalidPublicKey) << notAKey;
+    EXPECT_NE(refused.reason.find("the update public key is not a public key"), std::string::npos) << refused.reason;
+  }
+}
+
+TEST(VerifyReceivedFile, ReadsTheFileBackAndComparesItWithTheList) {
+  const VerifiedInfoFile verified = VerifyInfoFileWithKeyText(kSignedInfoFile, kSignedInfoFile, kPublisherKey);
+  ASSERT_TRUE(verified.ok()) << verified.reason;
+  const TempFolder folder;
+  const struct {
+    std::string content;
+    VerificationFailure failure;
+  } cases[] = {
+      {std::string(kReleaseFile), VerificationFailure::none},
+      {"Trevalle 2.1", VerificationFailure::hashMismatch},
+      {"Trevalle 2.", VerificationFailure::sizeMismatch},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Write("Trevalle.exe.ueTMP", c.content);
+    const Verification check = VerifyReceivedFile(verified.files, kReleaseURL, path);
+    EXPECT_EQ(check.failure, c.failure) << c.content << ": " << check.reason;
+  }
+  const Verification missing = VerifyReceivedFile(verified.files, kReleaseURL, folder.Path() + "gone.ueTMP");
+  EXPECT_EQ(missing.failure, VerificationFailure::unreadableFile);
+  EXPECT_NE(missing.reason.find("gone.ueTMP"), std::string::npos) << missing.reason;
+}
+
 }  // namespace
 }  // namespace trevalle::win
