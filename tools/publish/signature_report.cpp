@@ -58,7 +58,7 @@ SignatureState CheckSignatureState(std::string_view bytes, std::string_view text
 std::string FormatSignatureText(const SignatureState& state) {
   std::string out = std::string("Signature: ") + KindName(state.kind);
   if (state.kind == SignatureState::Kind::unchecked) out += " (give the public key with --key to check it)";
-  if (!state.reason.empty()) out += ": " + state.reason;
+  if (state.kind == SignatureState::Kind::invalid) out += ": " + state.reason;
   out += "\n";
   if (state.kind != SignatureState::Kind::valid && state.kind != SignatureState::Kind::unchecked) return out;
   out += "Signed release files (" + std::to_string(state.files.size()) + "):\n";
