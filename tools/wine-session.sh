@@ -13,7 +13,9 @@ TREVALLE_WINE_ROOT=${2:?usage: wine-session.sh start|stop ROOT}
 mkdir -p "$TREVALLE_WINE_ROOT" "$HOME"
 root=$TREVALLE_WINE_ROOT
 
-quiet() { "$@" </dev/null >/dev/null 2>&1; }
+# Children never keep the session lock (fd 9): the display and the wineserver
+# outlive this script, and a later start would wait on them for ever.
+quiet() { "$@" </dev/null >/dev/null 2>&1 9>&-; }
 
 make_prefix() {
   [ -f "$WINEPREFIX/.trevalle-ready" ] && return 0
@@ -38,7 +40,7 @@ start_display() {
   local fifo="$root/displayfd"
   rm -f "$fifo" "$root/display"
   mkfifo "$fifo"
-  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 9>&- &
   echo $! >"$root/xvfb.pid"
   local number
   read -r -t 20 number <"$fifo"
