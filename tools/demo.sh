@@ -1,99 +1,137 @@
 #!/usr/bin/env bash
-# The demonstration: a small program, "Demo.exe" (the test probe), runs in a
-# Wine prefix in version 1; the files of version 2 are laid out exactly as
-# the update engine leaves them (queue file, ".uTMP" and ".ueTMP" pending
-# files, Swaplet written as "Update Demo.exe" into the temporary folder), and
-# Swaplet is started as the engine starts it. Swaplet waits for the program
-# to end, swaps the files in, keeps the old program in the backup folder and
-# starts the new version with the restart parameters. Runs headless.
+# demo.sh [--headless]
+#
+# The demonstration: Trevalle's web install from "Download" to the restarted
+# new release, against an update server of its own.
+#
+# Builds everything, starts a private nginx on 127.0.0.1 that publishes a demo
+# release (Trevalle 2.0, a readme and a data file) at the info-file address
+# built into Trevalle, installs Trevalle 1.0 in a Wine prefix of the demo's
+# own and runs it with that nginx as its HTTP proxy, so the real program with
+# its real address talks to the local server.
+#
+#   With a display ($DISPLAY set): Trevalle opens on it. Press "Download",
+#   answer the question, watch the wizard, press "OK"; Swaplet swaps the files
+#   and starts Trevalle 2.0. The demo ends when that window is closed.
+#   Without a display, or with --headless: the same update on a private Xvfb
+#   display, driven step by step, with a screenshot of each step saved into
+#   build/demo/screenshots/.
+#
+# The server is stopped at the end, whatever happened.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${TREVALLE_BUILD_ROOT:-$top/build}
-
-"$top/tools/setup.sh"
-# Only what the demonstration runs: Swaplet (both architectures) and the probe.
-TREVALLE_BUILD_TARGETS="Swaplet probe" "$top/tools/build.sh" x86_64
-TREVALLE_BUILD_TARGETS=Swaplet "$top/tools/build.sh" i686
-
-export TREVALLE_WINE_ROOT="$root/demo/wine"
-session="$top/tools/wine-session.sh"
-"$session" start "$TREVALLE_WINE_ROOT" >/dev/null
-trap '"$session" stop "$TREVALLE_WINE_ROOT"' EXIT
-. "$top/tools/wine-env.sh"
+headless=0
+[ "${1:-}" = --headless ] && headless=1
+[ -n "${DISPLAY:-}" ] || headless=1
+user_display=${DISPLAY:-}
 
 step() { printf '\n== %s\n' "$*"; }
-unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
-version_of() { { tr -d '\0' <"$1" | grep -ao 'PROBE-VERSION:[0-9]*' | tail -n 1 | cut -d: -f2; } || true; }
-show() {
-  (cd "$1" && find . -mindepth 1 | sort | while read -r f; do
-    name=${f#./}; name=${name//\//\\}
-    if [ -d "$f" ]; then echo "  $name\\"; else
-      v=$(version_of "$f"); printf '  %-34s %7d bytes%s\n' "$name" "$(stat -c %s "$f")" "${v:+  (version $v)}"; fi
-  done)
+
+"$top/tools/setup.sh"
+step "Building Trevalle and Swaplet (x86_64 runs under Wine here; i686 is the shipped 32-bit build)"
+"$top/tools/build.sh" x86_64 i686
+x86="$root/x86_64"
+driver="$x86/tools/demo/demo_driver.exe"
+
+demo="$root/demo"
+www="$demo/www"
+release="$www/downloads/corpupdates"
+step "The update server's release, in $release"
+rm -rf "$www"
+mkdir -p "$release/2.0"
+cp "$x86/shell/next/Trevalle.exe" "$release/2.0/Trevalle.exe"
+printf 'Trevalle 2.0\r\n\r\nFaster downloads and a new toolbar.\r\n' >"$release/2.0/readme.txt"
+head -c $((1536 * 1024)) /dev/zero | tr '\0' 'T' >"$release/2.0/samples.dat"
+# Executables come without a local target: they go to the temporary folder
+# and Swaplet moves them in. "#url" and "#url0" are both given, so the
+# numbered lines go on at "#url3".
+printf '%s\r\n' \
+  '#version=2.0' \
+  '#message={Trevalle 2.0: faster downloads and a new toolbar.}' \
+  '#url=http://updates.trevalle.example/downloads/corpupdates/2.0/Trevalle.exe' \
+  '#url0=http://updates.trevalle.example/downloads/corpupdates/2.0/readme.txt=%current%readme.txt' \
+  '#url3=http://updates.trevalle.example/downloads/corpupdates/2.0/samples.dat=%current%data\samples.dat' \
+  >"$release/webinstall.inf"
+sed 's/\r$//; s/^/  /' "$release/webinstall.inf"
+
+step "Starting the update server (nginx on 127.0.0.1, throttled so the progress can be watched)"
+server="$demo/server"
+"$top/tests/servers/nginx.sh" start "$server" --root "$www" --limit-rate 256k --idle 1800 | sed 's/^/  /'
+port=$(cat "$server/port")
+
+export TREVALLE_WINE_ROOT="$demo/wine"
+session="$top/tools/wine-session.sh"
+cleanup() {
+  "$session" stop "$TREVALLE_WINE_ROOT" || true
+  "$top/tests/servers/nginx.sh" stop "$server" || true
+  echo "  update server stopped"
 }
+trap cleanup EXIT
+"$session" start "$TREVALLE_WINE_ROOT" >/dev/null
+. "$top/tools/wine-env.sh"
 
-probe="$root/x86_64/tests/support/probe/probe.exe"
-swaplet="$root/x86_64/swaplet/Swaplet.exe"
-app_win='C:\Demo App'
-app=$(unix_path "$app_win")
-temp_win=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
-temp=$(unix_path "$temp_win")
+quiet() { "$@" </dev/null >/dev/null 2>&1; }
+app_win='C:\Trevalle'
+app="$WINEPREFIX/drive_c/Trevalle"
+temp=$(wine winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null | tr -d '\r')
 
-step "Version 1 of the demo program, installed in $app_win"
-rm -rf "$app" "$temp/UpgraderQueue.txt" "$temp/Demo.exe.ueTMP" "$temp/Update Demo.exe"
-mkdir -p "$app/data"
-{ cat "$probe"; printf 'PROBE-VERSION:1'; } >"$app/Demo.exe"
-echo "Read me, version 1" >"$app/readme.txt"
-echo "levels of version 1" >"$app/data/levels.dat"
-show "$app"
+step "Trevalle 1.0, installed in $app_win"
+rm -rf "$app"
+rm -f "$temp/UpgraderQueue.txt" "$temp"/*.uTMP "$temp"/*.ueTMP "$temp/Update Trevalle.exe"
+mkdir -p "$app"
+cp "$x86/shell/Trevalle.exe" "$app/Trevalle.exe"
+printf 'Trevalle 1.0\r\n' >"$app/readme.txt"
+wine "$driver" list "$app_win" 2>/dev/null | tr -d '\r'
 
-step "Start it (it keeps running until told to quit)"
-wine "$app_win\\Demo.exe" --hold </dev/null >/dev/null 2>&1 &
-program=$!
-for _ in $(seq 100); do [ -s "$app/Demo.exe.log" ] && break; sleep 0.1; done
-echo "  running: $(cut -f7 "$app/Demo.exe.log" | tr -d '\r')"
-
-step "The engine's hand-off for version 2, in the temporary folder $temp_win"
-printf '%s\r\n' "$app_win\\readme.txt" "$app_win\\data\\levels.dat" >"$temp/UpgraderQueue.txt"
-echo "Read me, version 2" >"$app/readme.txt.uTMP"
-echo "levels of version 2" >"$app/data/levels.dat.uTMP"
-{ cat "$probe"; printf 'PROBE-VERSION:2'; } >"$temp/Demo.exe.ueTMP"
-cp "$swaplet" "$temp/Update Demo.exe"
-echo "  UpgraderQueue.txt:"; sed 's/\r$//; s/^/    /' "$temp/UpgraderQueue.txt"
-echo "  pending executable: Demo.exe.ueTMP (version $(version_of "$temp/Demo.exe.ueTMP"))"
-echo "  program folder now:"; show "$app"
-
-step "Start Swaplet as the engine does: \"Update Demo.exe\" \"$app_win\\Demo.exe\" +/afterupgrade0"
-wine "$temp_win\\Update Demo.exe" "$app_win\\Demo.exe" "+/afterupgrade0" </dev/null >/dev/null 2>&1 &
-swaplet_run=$!
-sleep 1
-if kill -0 "$swaplet_run" 2>/dev/null; then
-  echo "  Swaplet is waiting: Demo.exe (version 1) is still running"
+if [ $headless -eq 1 ]; then
+  shots="$demo/screenshots"
+  step "No display to show it on: the update runs on a private display, driven, with screenshots"
+  rm -rf "$shots"
+  mkdir -p "$shots"
+  wine "$driver" run "$app_win\\Trevalle.exe" "$port" "Z:${shots//\//\\}" </dev/null 2>/dev/null \
+    > >(sed -u 's/\r$//; s/^/  /') &
+  run=$!
+  # Each step asks for its screenshot with a ".ready" file, which lists the
+  # X windows of the visible windows from the bottom up, and goes on at
+  # ".done". Without a window manager the X server may stack a dialog under
+  # its owner, so every window's own picture is laid over the screen's.
+  shoot() {
+    local png=$1 id geometry
+    xwd -root -silent | convert xwd:- -crop 1024x768+0+0 +repage "$png"
+    while read -r id; do
+      geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+                                           END {printf "+%d+%d", x, y}')
+      xwd -id "$id" -silent | convert "$png" xwd:- -geometry "$geometry" -composite "$png"
+    done < <(tr -d '\r' <"$2")
+  }
+  while kill -0 "$run" 2>/dev/null; do
+    for ready in "$shots"/*.ready; do
+      [ -e "$ready" ] || continue
+      shoot "${ready%.ready}.png" "$ready"
+      rm -f "$ready"
+      touch "${ready%.ready}.done"
+    done
+    sleep 0.1
+  done
+  wait "$run"
+  sleep 0.2  # the last lines of the driver's report
+else
+  step "Trevalle 1.0 is opening on your display ($user_display)"
+  echo "  Press \"Download\", answer \"Yes\", watch the wizard and press \"OK\"."
+  echo "  Swaplet then swaps the files and starts Trevalle 2.0; close it to end the demo."
+  "$session" stop "$TREVALLE_WINE_ROOT"
+  export DISPLAY=$user_display
+  http_proxy="http://127.0.0.1:$port" wine "$app_win\\Trevalle.exe" </dev/null >/dev/null 2>&1 &
+  # Until Trevalle 1.0 has closed, then until Swaplet and the Trevalle it
+  # started again have ended too.
+  wait $! || true
+  wineserver -w
 fi
 
-step "The program ends (as the engine's program does after starting Swaplet)"
-touch "$app/Demo.exe.quit"
-wait "$program" || true
-wait "$swaplet_run" && echo "  Swaplet has ended with exit code 0"
-for _ in $(seq 100); do [ "$(grep -c '^exit' "$app/Demo.exe.log")" -ge 2 ] && break; sleep 0.1; done
-
-step "After the swap: the program folder"
-show "$app" | grep -v 'Demo.exe.log'
-echo "  readme.txt says: $(cat "$app/readme.txt")"
-step "The backup folder keeps the replaced program"
-show "$app/Demo Update Backup"
-step "The hand-off is cleared away"
-for f in UpgraderQueue.txt Demo.exe.ueTMP; do
-  [ -e "$temp/$f" ] && echo "  $f: still there" || echo "  $f: gone"
-done
-echo "  Update Demo.exe stays in the temporary folder (the program deletes it at its next start)"
-
-step "What the demo program logged: each start with its version and command line"
-tr -d '\r' <"$app/Demo.exe.log" | awk -F'\t' '$1 == "start" { printf "  started: version %s, command line: %s\n", $6, $7 } $1 == "exit" { print "  ended" }'
-restart=$(tr -d '\r' <"$app/Demo.exe.log" | awk -F'\t' '$1 == "start" { line = $7; v = $6 } END { print v "\t" line }')
-if [ "${restart%%$'\t'*}" = 2 ] && [[ $restart == *'/afterupgrade' ]]; then
-  echo; echo "Demo complete: version 2 was swapped in and restarted with /afterupgrade."
-else
-  echo; echo "Demo FAILED: the program was not restarted in version 2." >&2
-  exit 1
+step "The program folder after the update"
+wine "$driver" list "$app_win" 2>/dev/null | tr -d '\r'
+if [ $headless -eq 1 ]; then
+  step "Screenshots of each step, in $shots"
+  ls "$shots"/*.png | sed 's/^/  /'
 fi

@@ -35,20 +35,6 @@ fs::path NextTrevalleExe() { return FromUnixPath(NEXT_TREVALLE_EXE_UNIX); }
 fs::path ProbeExe() { return FromUnixPath(PROBE_EXE_UNIX); }
 fs::path TestFont() { return FromUnixPath(TEST_FONT_UNIX); }
 
-std::string FileVersionOf(const fs::path& path) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  if (size == 0) return {};
-  std::string data(size, '\0');
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT length = 0;
-  if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
-      !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info) {
-    return {};
-  }
-  return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS));
-}
-
 Scene::Scene(const std::wstring& name)
     : name_(name),
       root_(fs::path(L"C:\\trevalle-e2e") / name),

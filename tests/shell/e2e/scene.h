@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/shell/driver/file_version.h"
 #include "tests/shell/driver/processes.h"
 #include "tests/shell/driver/release_server.h"
 
@@ -63,8 +64,6 @@ class Scene {
   fs::path probeLog_;
 };
 
-// The file's version resource as "major.minor", or empty.
-std::string FileVersionOf(const fs::path& path);
 
 // The first visible notice or question window of the process (title
 // "Trevalle"), and the text it shows.
