@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "engine/win/varnel.h"
 #include "tests/engine/win/engine_test.h"
 #include "tests/engine/win/event_log.h"
 #include "tests/support/driver/driver.h"
+#include "utils/win/unique_handle.h"
 
 namespace trevalle::win::testing {
 namespace {
@@ -116,6 +118,15 @@ TEST_F(EngineRun, DeclinedRestartKeepsThePendingFilesAndStartsNothing) {
 TEST_F(EngineRun, ProgressAndFileEventsFollowTheFilesInOrder) {
   constexpr std::size_t kSize = 64 * 1024;  // 16 blocks each
   for (const char* file : {"a.dat", "b.dat", "c.dat"}) Publish(file, std::string(kSize, file[0]));
+  // A time of its own for the last file, far from any download's.
+  const SYSTEMTIME published{2021, 3, 0, 4, 5, 6, 8, 0};
+  FILETIME publishedTime{};
+  SystemTimeToFileTime(&published, &publishedTime);
+  {
+    const FileHandle file(CreateFileW((server_.www / L"engine" / name_ / L"c.dat").c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &publishedTime));
+  }
   PublishInfoFile({"#version=2.0", "#message={Three files}", "#url=" + Url("a.dat"), "#url0=" + Url("b.dat"),
                    "#url3=" + Url("c.dat")});
   TkxVarnel engine;
@@ -147,6 +158,21 @@ TEST_F(EngineRun, ProgressAndFileEventsFollowTheFilesInOrder) {
     lastOfFile[report.fileIndex] = report.totalPercents;
   }
   EXPECT_EQ(lastOfFile, (std::vector<int>{33, 66, 100}));
+
+  // Each file has the server's time, kept as local time through the
+  // two-second form of the file allocation table.
+  const auto writeTime = [](const fs::path& path) {
+    FILETIME time{};
+    const FileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    GetFileTime(file.get(), nullptr, nullptr, &time);
+    return time;
+  };
+  FILETIME serverLocal{};
+  FileTimeToLocalFileTime(&publishedTime, &serverLocal);
+  const FILETIME downloaded = writeTime(temp_.Path() / L"c.dat.uTMP");
+  const auto ticks = [](const FILETIME& t) { return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  EXPECT_LE(std::llabs(ticks(downloaded) - ticks(serverLocal)), 20'000'000LL);  // 2 s in 100 ns units
 }
 
 }  // namespace
