@@ -42,7 +42,12 @@ TkxVarnel::TkxVarnel()
   OutputFileAttributes.SetIncomplete({atrHidden, atrTemporary});
   OutputFileAttributes.SetComplete({atrArchive, atrHidden, atrTemporary});
   BindHandlers();
+  RemoveLeftOverSwaplet();
+  VersionDate = FormatVersionDate(Today());
+  CreateTimerWindow();
+}
 
+void TkxVarnel::RemoveLeftOverSwaplet() {
   // A Swaplet copy left from the last update goes at every start (also one
   // under the name earlier releases used).
   const std::string temp = GetTempFolder();
@@ -51,9 +56,9 @@ TkxVarnel::TkxVarnel()
   wizardCaption_ = Application::Instance().Title();
   DeleteFileW(Widen(EarlierSwapletFileNameIn(temp, program)).c_str());
   DeleteFileW(Widen(swapletFileName_).c_str());
+}
 
-  VersionDate = FormatVersionDate(Today());
-
+void TkxVarnel::CreateTimerWindow() {
   static const ATOM timerWindowClass = [] {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &TkxVarnel::TimerWindowProc;

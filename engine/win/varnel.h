@@ -117,6 +117,8 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
 
   static double Today();
   void BindHandlers();
+  void RemoveLeftOverSwaplet();
+  void CreateTimerWindow();
   void UpdateAutoCheckTimer();
   void AutoCheckTimerFired();
   static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
