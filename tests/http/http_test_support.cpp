@@ -104,17 +104,6 @@ std::string Compact(const std::string& json) {
   return compact;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  }
-  return true;
-}
-
 bool RunToOutcome(TkxCustomHTTP& http, DWORD timeoutMs) {
   return PumpUntil([&] { return !http.TransferActive() && !http.IsBusy(); }, timeoutMs);
 }

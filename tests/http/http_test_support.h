@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "http/win/custom_http.h"
+#include "tests/support/pump/message_pump.h"
 
 namespace trevalle::win::testing {
 
@@ -38,8 +39,6 @@ std::string WorkFolder();
 // JSON without the blanks between its tokens.
 std::string Compact(const std::string& json);
 
-// Serves the main thread's messages until `done` or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000);
 // Until the transfer has reported its outcome and the worker has ended.
 bool RunToOutcome(TkxCustomHTTP& http, DWORD timeoutMs = 20000);
 

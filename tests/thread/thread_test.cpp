@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pump/message_pump.h"
 #include "thread/win/custom_thread.h"
 #include "thread/win/thread_window.h"
 #include "utils/win/unique_handle.h"
@@ -20,18 +21,7 @@
 namespace trevalle::win {
 namespace {
 
-// Serves the main thread's messages, and with them the workers'
-// synchronised calls, until `done` holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  }
-  return true;
-}
+using testing::PumpUntil;
 
 void PumpFor(DWORD ms) {
   PumpUntil([] { return false; }, ms);
