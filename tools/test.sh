@@ -10,7 +10,9 @@ status=0 passed=0 failed=0
 for kind in native x86_64; do
   echo "== tests: $kind"
   log="$top/build/$kind/ctest.log"
-  (cd "$top/build/$kind" && ctest --output-on-failure -j "${TREVALLE_JOBS:-2}" ${TREVALLE_CTEST_ARGS:-}) | tee "$log" || status=1
+  # Tests never read the terminal: whatever CI leaves on stdin stays out of Wine.
+  (cd "$top/build/$kind" && ctest --output-on-failure -j "${TREVALLE_JOBS:-2}" ${TREVALLE_CTEST_ARGS:-} </dev/null) |
+    tee "$log" || status=1
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1) || status=1
   if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
     failed=$((failed + BASH_REMATCH[1]))

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/http/http_test_support.h"
+#include "utils/win/system_error.h"
 #include "utils/win/unique_handle.h"
 #include "utils/win/wide.h"
 
@@ -40,9 +42,18 @@ FetchRun RunFetch(const std::string& arguments) {
   std::wstring command = Widen("\"" + FetchProgram() + "\" " + arguments);
   PROCESS_INFORMATION process{};
   FetchRun run;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start " << FetchProgram();
-    return run;
+  // Wine on a busy machine now and then fails to create a process at all;
+  // one more try tells that apart from a program that cannot start.
+  const auto start = [&] {
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  };
+  if (!start()) {
+    std::fprintf(stderr, "first start of %s failed: %s\n", FetchProgram().c_str(), Narrow(SystemErrorText()).c_str());
+    Sleep(500);
+    if (!start()) {
+      ADD_FAILURE() << "cannot start " << FetchProgram() << ": " << Narrow(SystemErrorText());
+      return run;
+    }
   }
   KernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
   writer.reset();
@@ -56,8 +67,8 @@ FetchRun RunFetch(const std::string& arguments) {
       output.append(buffer, count);
     }
   };
-  const DWORD start = GetTickCount();
-  while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - start < 30000) drain();
+  const DWORD started = GetTickCount();
+  while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - started < 30000) drain();
   drain();
   GetExitCodeProcess(process.hProcess, &run.exitCode);
   std::istringstream stream(output);

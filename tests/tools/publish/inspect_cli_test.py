@@ -10,8 +10,9 @@ with the same exit code.
 """
 import json
 import os
-import subprocess
 import sys
+
+from tool_run import run_tool
 
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
 BY_NUMBER = ["--by", "number", "--local-version", "2.0", "--today", "03/15/2024"]
@@ -26,7 +27,7 @@ def check(condition, what):
 
 
 def run(command, args):
-    result = subprocess.run(command + ["inspect"] + args, cwd=CASES, capture_output=True, timeout=120)
+    result = run_tool(command, ["inspect"] + args, CASES)
     return result.returncode, result.stdout.replace(b"\r\n", b"\n").decode("utf-8"), result.stderr
 
 

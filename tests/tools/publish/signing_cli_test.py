@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+from tool_run import run_tool
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAKE_KEYS = os.path.join(HERE, "..", "..", "..", "tools", "make-keys.sh")
 
@@ -57,7 +59,7 @@ class Program:
         self.command = command
 
     def run(self, folder, *args):
-        result = subprocess.run(self.command + list(args), cwd=folder, capture_output=True, timeout=120)
+        result = run_tool(self.command, list(args), folder)
         out = result.stdout.replace(b"\r\n", b"\n").decode("utf-8")
         err = result.stderr.replace(b"\r\n", b"\n").decode("utf-8")
         return result.returncode, out, err
@@ -150,7 +152,7 @@ def refusal_checks(p, folder):
     listing = sorted(os.listdir(folder))
     for args, expected, reason in cases:
         code, out, err = p.run(folder, *args)
-        check(code == expected and reason in err, "%s %s: exit %d, %r" % (p.name, args, code, err))
+        check(code == expected and reason in err, "%s %s: exit %d, %r %r" % (p.name, args, code, out, err))
         check(sorted(os.listdir(folder)) == listing, "%s %s left %s" % (p.name, args, sorted(os.listdir(folder))))
     check(read(os.path.join(folder, "old-output.txt")) == b"kept", "%s a failed sign changed its output" % p.name)
 
