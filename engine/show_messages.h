@@ -14,6 +14,7 @@ enum TkxVarnelShowMessage : std::uint8_t {
   mNoInfoFile,
   mNoUpdateAvailable,
   mPasswordRequest,
+  mVerificationFailed,  // a signed update that does not verify
 };
 
 // A set of the members above, one bit each in declaration order.
@@ -27,10 +28,11 @@ class TkxVarnelShowMessages {
     set.bits_ = bits & kAll;
     return set;
   }
-  // The engine's own default: the question, a lost connection, a lost file
-  // and the password window.
+  // The engine's own default: the question, a lost connection, a lost file,
+  // the password window and an update refused for its signature (a user
+  // should learn that somebody tampered with it).
   static constexpr TkxVarnelShowMessages Default() {
-    return {mAskUpgrade, mConnLost, mLostFile, mPasswordRequest};
+    return {mAskUpgrade, mConnLost, mLostFile, mPasswordRequest, mVerificationFailed};
   }
   static constexpr TkxVarnelShowMessages All() { return FromBits(kAll); }
 
@@ -39,7 +41,7 @@ class TkxVarnelShowMessages {
   constexpr bool operator==(const TkxVarnelShowMessages&) const = default;
 
  private:
-  static constexpr std::uint8_t kAll = 0x7F;
+  static constexpr std::uint8_t kAll = 0xFF;
   static constexpr std::uint8_t Bit(TkxVarnelShowMessage m) { return static_cast<std::uint8_t>(1u << m); }
   std::uint8_t bits_ = 0;
 };

@@ -41,6 +41,12 @@ class TkxVarnelSettings {
   std::string VersionNumber;
   TkxVarnelShowMessages ShowMessages = TkxVarnelShowMessages::Default();
   bool ShowHostURLonError = true;
+  // The publisher's public key (base64 of the point X || Y) that the info
+  // file's signature must verify under.
+  std::string UpdatePublicKey;
+  // Off gives unsigned updates: anybody who can change the info file or a
+  // release file on its way decides what the user's computer installs.
+  bool RequireSignature = true;
 
   // What Swaplet restarts the program with; its first argument tells the
   // restarted program that an update was just installed.

@@ -55,6 +55,7 @@ TMainForm::TMainForm()
 void TMainForm::ConfigureVarnel() {
   Varnel.AutoCheckDelay = 2000;
   Varnel.InfoFileURL = TREVALLE_INFO_FILE_URL;
+  Varnel.UpdatePublicKey = TREVALLE_UPDATE_PUBLIC_KEY;
   Varnel.VersionControl = byNumber;
   Varnel.VersionNumber = TREVALLE_VERSION_TEXT;
   Varnel.VersionDate = "06/01/2022";

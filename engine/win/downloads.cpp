@@ -11,6 +11,7 @@
 #include "utils/win/events.h"
 #include "utils/win/file_times.h"
 #include "utils/win/folders.h"
+#include "utils/win/signature_check.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::win {
@@ -120,12 +121,32 @@ void TkxVarnel::HandleReceiveProgress(std::int32_t FileSize, std::int32_t BytesR
 void TkxVarnel::FileDownloaded() {
   // The server's time, as far as the file system's two-second form holds it.
   if (currentFileTime_ != 0) SetFileTimes(currentFile_, currentFileTime_, currentFileTime_, -1);
+  if (RequireSignature && !ReceivedFileVerifies()) return;
   if (OnFileDone) OnFileDone(*this, currentFile_);
   DownloadNextFile(false);
 }
 
+bool TkxVarnel::ReceivedFileVerifies() {
+  const Verification check = VerifyReceivedFile(signedFiles_, URL, currentFile_);
+  if (check.ok()) {
+    verifiedFiles_.push_back(currentFile_);
+    return true;
+  }
+  DeleteFileW(Widen(currentFile_).c_str());
+  AbortUpgrade();
+  VerificationFailed(check.reason);
+  return false;
+}
+
+void TkxVarnel::SkipFile() {
+  // The queue still names a skipped file: a pending file of an earlier run
+  // in its place would be installed unchecked.
+  if (RequireSignature) DeleteFileW(Widen(currentFile_).c_str());
+  DownloadNextFile(false);
+}
+
 void TkxVarnel::HandleTransferDeclined() {
-  if (!infoFileMode_) DownloadNextFile(false);
+  if (!infoFileMode_) SkipFile();
 }
 
 void TkxVarnel::LostFile(std::int32_t StatusCode) {
@@ -138,7 +159,7 @@ void TkxVarnel::LostFile(std::int32_t StatusCode) {
                                   MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) == IDYES;
   }
   if (continueUpgrade) {
-    DownloadNextFile(false);
+    SkipFile();
   } else {
     AbortUpgrade();
   }

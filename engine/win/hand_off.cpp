@@ -17,7 +17,13 @@
 namespace trevalle::win {
 
 void TkxVarnel::RestartApplication(const std::string& Params) {
-  if (!finished_) DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  if (!finished_) {
+    DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  } else if (RequireSignature) {
+    // Swaplet installs every pending executable of the temporary folder:
+    // only those of this run, checked against the signed list, may be there.
+    DeletePendingFilesExcept(GetTempFolder(), verifiedFiles_);
+  }
   StartSwaplet(Params.empty() ? DefaultSwapletParameters(RestartParams(), upgradeMethod_) : Params);
 }
 

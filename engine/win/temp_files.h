@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace trevalle::win {
 
@@ -9,5 +10,9 @@ namespace trevalle::win {
 // run. Pending files beside their final paths are not touched. Failures are
 // ignored.
 void DeleteTempFiles(const std::string& tempFolder, const std::string& swapletFileName);
+
+// Deletes the pending files of the temporary folder other than `keep` (full
+// paths, compared without regard to case).
+void DeletePendingFilesExcept(const std::string& tempFolder, const std::vector<std::string>& keep);
 
 }  // namespace trevalle::win

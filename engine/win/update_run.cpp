@@ -11,18 +11,18 @@
 #include "utils/win/browser.h"
 #include "utils/win/events.h"
 #include "utils/win/folders.h"
+#include "utils/win/signature_check.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::win {
 namespace {
 
-// The info file is single-byte text in the system code page.
-std::string BodyText(TkxStream* body) {
+std::string BodyBytes(TkxStream* body) {
   if (!body) return {};
   std::string bytes(static_cast<std::size_t>(body->Size()), '\0');
   body->Seek(0);
   bytes.resize(body->Read(bytes.data(), bytes.size()));
-  return Narrow(WidenAnsi(bytes));
+  return bytes;
 }
 
 }  // namespace
@@ -57,10 +57,35 @@ void TkxVarnel::SetInfoFileMode(bool value) {
 
 void TkxVarnel::HandleTransferComplete(TkxStream* DataStream) {
   if (infoFileMode_) {
-    ProcessInfoFile(BodyText(DataStream));
+    InfoFileReceived(DataStream);
   } else {
     FileDownloaded();
   }
+}
+
+void TkxVarnel::InfoFileReceived(TkxStream* body) {
+  // The info file is single-byte text in the system code page; the
+  // signature covers the bytes as they arrived.
+  const std::string bytes = BodyBytes(body);
+  const std::string text = Narrow(WidenAnsi(bytes));
+  signedFiles_.clear();
+  verifiedFiles_.clear();
+  if (RequireSignature) {
+    VerifiedInfoFile verified = VerifyInfoFileWithKeyText(bytes, text, UpdatePublicKey);
+    if (!verified.ok()) {
+      upgradeAvailable_ = false;
+      SignalEvent(doneEvent_);
+      VerificationFailed(verified.reason);
+      return;
+    }
+    signedFiles_ = std::move(verified.files);
+  }
+  ProcessInfoFile(text);
+}
+
+void TkxVarnel::VerificationFailed(const std::string& reason) {
+  if (OnVerificationFailed) OnVerificationFailed(*this, reason);
+  if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(GetText(txVerificationFailed), ikError);
 }
 
 void TkxVarnel::ProcessInfoFile(const std::string& text) {

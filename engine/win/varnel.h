@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/win/download_wizard.h"
 #include "dialogs/win/password_dialog.h"
@@ -17,6 +18,7 @@
 #include "engine/varnel_settings.h"
 #include "engine/win/swaplet_starter.h"
 #include "http/win/custom_http.h"
+#include "utils/signed_info_file.h"
 #include "utils/string_list.h"
 #include "utils/win/unique_handle.h"
 
@@ -40,6 +42,7 @@ using TKXHostUnreachableEvent =
     std::function<void(TkxVarnel& Sender, const std::string& URL, const std::string& Hostname)>;
 using TKXLostFileEvent = std::function<void(TkxVarnel& Sender, const std::string& FileURL,
                                             std::int32_t ErrorCode, bool& ContinueUpgrade)>;
+using TKXVerificationFailedEvent = std::function<void(TkxVarnel& Sender, const std::string& Reason)>;
 
 // The download wizard's settings.
 struct TkxVarnelWizard {
@@ -95,6 +98,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   TNotifyEvent OnNoUpdateAvailable;
   TNotifyEvent OnNoInfoFile;
   TKXLostFileEvent OnLostFile;
+  // The info file or a release file does not verify under UpdatePublicKey
+  // (RequireSignature): the run ends, nothing of it is installed.
+  TKXVerificationFailedEvent OnVerificationFailed;
   TkxHTTPPasswordRequestEvent OnPasswordRequest;  // the Sender is the engine
 
   // The name under which Swaplet is written out (temporary folder + "Update "
@@ -125,7 +131,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
 
   // The update run.
   void SetInfoFileMode(bool value);
+  void InfoFileReceived(TkxStream* body);
   void ProcessInfoFile(const std::string& text);
+  void VerificationFailed(const std::string& reason);
   void StopTransfer();
   void ShowNotice(const std::wstring& text, int iconKind) const;
   void Raise(const TNotifyEvent& event);
@@ -147,6 +155,8 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void DownloadNextFile(bool First);
   void FinishDownloads();
   void FileDownloaded();
+  bool ReceivedFileVerifies();
+  void SkipFile();
   void LostFile(std::int32_t StatusCode);
 
   // The hand-off.
@@ -157,6 +167,8 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   inline static std::wstring wizardCaption_;
 
   TkxStringList files_;
+  std::vector<ReleaseFileEntry> signedFiles_;   // the verified info file's list
+  std::vector<std::string> verifiedFiles_;      // pending files of this run that match it
   bool upgradeAvailable_ = false;
   bool checkOnly_ = false;
   bool aborted_ = false;

@@ -5,16 +5,16 @@
 namespace trevalle {
 namespace {
 
-TEST(ShowMessages, DefaultIsSeventyFiveAndAllIsEveryMember) {
+TEST(ShowMessages, DefaultIsSeventyFivePlusTheVerificationNoticeAndAllIsEveryMember) {
   const auto def = TkxVarnelShowMessages::Default();
-  EXPECT_EQ(def.Bits(), 75);
+  EXPECT_EQ(def.Bits(), 75 + 128);
   EXPECT_TRUE(def.Contains(mAskUpgrade));
   EXPECT_TRUE(def.Contains(mPasswordRequest));
   EXPECT_FALSE(def.Contains(mHostUnreachable));
   EXPECT_FALSE(def.Contains(mNoUpdateAvailable));
   EXPECT_EQ(TkxVarnelShowMessages::All(),
             (TkxVarnelShowMessages{mAskUpgrade, mConnLost, mHostUnreachable, mLostFile, mNoInfoFile,
-                                   mNoUpdateAvailable, mPasswordRequest}));
+                                   mNoUpdateAvailable, mPasswordRequest, mVerificationFailed}));
   EXPECT_EQ(TkxVarnelShowMessages::FromBits(0xFF), TkxVarnelShowMessages::All());
 }
 

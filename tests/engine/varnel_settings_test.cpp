@@ -15,8 +15,10 @@ TEST(VarnelSettings, Defaults) {
   EXPECT_EQ(s.RestartParams(), "/afterupgrade");
   EXPECT_EQ(s.MiscFilesUpgrade, mfuAlwaysDownload);
   EXPECT_EQ(s.VersionControl, byDate);
-  EXPECT_EQ(s.ShowMessages.Bits(), 75);
+  EXPECT_EQ(s.ShowMessages, TkxVarnelShowMessages::Default());
   EXPECT_TRUE(s.ShowHostURLonError);
+  EXPECT_TRUE(s.RequireSignature);
+  EXPECT_EQ(s.UpdatePublicKey, "");
   EXPECT_TRUE(s.VersionDateAutoSet);
   EXPECT_EQ(s.InfoFile.Files.Count(), 0);
   EXPECT_EQ(s.InfoFile.UpgradeMethod, umSelfUpgrade);

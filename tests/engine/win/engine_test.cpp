@@ -1,5 +1,6 @@
 #include "tests/engine/win/engine_test.h"
 
+#include "tests/shell/driver/signed_release.h"
 #include "utils/win/application.h"
 #include "utils/win/wide.h"
 
@@ -48,6 +49,10 @@ void EngineTest::Publish(const std::string& file, const std::string& bytes) cons
 }
 
 void EngineTest::PublishInfoFile(const std::vector<std::string>& lines) const {
+  Publish("webinstall.inf", test::SignInfoFile(test::InfoFileText(lines), server_.www, test::ReleasePrivateKey()));
+}
+
+void EngineTest::PublishUnsignedInfoFile(const std::vector<std::string>& lines) const {
   Publish("webinstall.inf", test::InfoFileText(lines));
 }
 
@@ -55,6 +60,7 @@ void EngineTest::Prepare(TkxVarnel& engine) {
   engine.InfoFileURL = Url("webinstall.inf");
   engine.VersionControl = byNumber;
   engine.VersionNumber = "1.0";
+  engine.UpdatePublicKey = test::ReleasePublicKeyText();
   engine.SetSwapletStarter(std::make_unique<RecordingStarter>(starts_));
 }
 

@@ -40,8 +40,12 @@ class EngineTest : public ::testing::Test {
   // Address of a file in this test's folder on nginx.
   std::string Url(const std::string& file) const;
   void Publish(const std::string& file, const std::string& bytes) const;
+  // Signed with the key the engine is given; the release files are signed
+  // as published at that moment.
   void PublishInfoFile(const std::vector<std::string>& lines) const;
-  // Reads this test's info file, declares version 1.0, records Swaplet's
+  void PublishUnsignedInfoFile(const std::vector<std::string>& lines) const;
+  // Reads this test's info file, declares version 1.0, trusts the build's
+  // release key, records Swaplet's
   // starts in `starts` and closes nothing itself (OnDoOwnCloseAppMethod is
   // the event log's).
   void Prepare(TkxVarnel& engine);

@@ -1,5 +1,7 @@
 #include "tests/shell/e2e/scene.h"
 
+#include "tests/shell/driver/signed_release.h"
+
 #include "tests/shell/driver/program_windows.h"
 #include "utils/win/wide.h"
 
@@ -72,7 +74,11 @@ void Scene::PublishCopy(const Server& server, const std::string& file, const fs:
 }
 
 void Scene::PublishInfoFile(const Server& server, const std::vector<std::string>& lines) const {
-  PublishFile(server.www / L"downloads" / L"corpupdates" / L"webinstall.inf", InfoFileText(lines));
+  PublishInfoFileBytes(server, SignInfoFile(InfoFileText(lines), server.www, ReleasePrivateKey()));
+}
+
+void Scene::PublishInfoFileBytes(const Server& server, const std::string& bytes) const {
+  PublishFile(server.www / L"downloads" / L"corpupdates" / L"webinstall.inf", bytes);
 }
 
 StartedProcess Scene::StartTrevalle(int proxyPort) const {

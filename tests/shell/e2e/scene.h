@@ -44,8 +44,11 @@ class Scene {
   // cache stands in for it).
   void Publish(const Server& server, const std::string& file, const std::string& bytes) const;
   void PublishCopy(const Server& server, const std::string& file, const fs::path& source) const;
-  // The info file at the program's address; lines end with CR LF.
+  // The info file at the program's address, lines ending with CR LF, signed
+  // with the key built into Trevalle over the release files published so far.
   void PublishInfoFile(const Server& server, const std::vector<std::string>& lines) const;
+  // The info file exactly as given (a tampered one, say).
+  void PublishInfoFileBytes(const Server& server, const std::string& bytes) const;
 
   // Starts the installed Trevalle with `proxyPort` as its HTTP proxy (0: a
   // closed port, so no server answers).

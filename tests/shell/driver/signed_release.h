@@ -1,0 +1,23 @@
+#pragma once
+// Signing the tests' info files as a publisher's tool does, with the key
+// pairs the build makes.
+#include <filesystem>
+#include <string>
+
+namespace trevalle::test {
+
+namespace fs = std::filesystem;
+
+// The build's key pairs: "release", whose public half is built into
+// Trevalle, and "other", which nothing trusts.
+fs::path ReleasePrivateKey();
+fs::path OtherPrivateKey();
+std::string ReleasePublicKeyText();
+
+// `text` (an unsigned info file, lines ending in CR LF) with the list of its
+// release files and the signature under the private key. Each file is found
+// under `wwwRoot` by its address's path; one not there is listed as empty
+// (a test that lets it go missing).
+std::string SignInfoFile(const std::string& text, const fs::path& wwwRoot, const fs::path& privateKey);
+
+}  // namespace trevalle::test
