@@ -5,7 +5,8 @@
 # new release, against an update server of its own.
 #
 # Builds everything, starts a private nginx on 127.0.0.1 that publishes a demo
-# release (Trevalle 2.0, a readme and a data file) at the info-file address
+# release (Trevalle 2.0, a readme and a data file; its info file signed with
+# the build's throw-away key that Trevalle trusts) at the info-file address
 # built into Trevalle, installs Trevalle 1.0 in a Wine prefix of the demo's
 # own and runs it with that nginx as its HTTP proxy, so the real program with
 # its real address talks to the local server.
@@ -31,7 +32,9 @@ step() { printf '\n== %s\n' "$*"; }
 "$top/tools/setup.sh"
 step "Building Trevalle and Swaplet (x86_64 runs under Wine here; i686 is the shipped 32-bit build)"
 "$top/tools/build.sh" x86_64 i686
+TREVALLE_BUILD_TARGETS=trevalle-publish "$top/tools/build.sh" native
 x86="$root/x86_64"
+publish="$root/native/tools/publish/trevalle-publish"
 driver="$x86/tools/demo/demo_driver.exe"
 
 demo="$root/demo"
@@ -52,7 +55,11 @@ printf '%s\r\n' \
   '#url=http://updates.trevalle.example/downloads/corpupdates/2.0/Trevalle.exe' \
   '#url0=http://updates.trevalle.example/downloads/corpupdates/2.0/readme.txt=%current%readme.txt' \
   '#url3=http://updates.trevalle.example/downloads/corpupdates/2.0/samples.dat=%current%data\samples.dat' \
-  >"$release/webinstall.inf"
+  >"$demo/webinstall-unsigned.inf"
+# Signed as a publisher signs a release, with the key built into Trevalle.
+"$publish" sign --info "$demo/webinstall-unsigned.inf" --key "$x86/keys/release.private" \
+  --files "$release" --base-url http://updates.trevalle.example/downloads/corpupdates/ \
+  --out "$release/webinstall.inf" | sed 's/^/  /'
 sed 's/\r$//; s/^/  /' "$release/webinstall.inf"
 
 step "Starting the update server (nginx on 127.0.0.1, throttled so the progress can be watched)"
