@@ -38,6 +38,9 @@ EventLog::EventLog(TkxVarnel& engine) {
   engine.OnLostFile = [this](TkxVarnel&, const std::string& url, std::int32_t code, bool&) {
     Add("OnLostFile " + url + " " + std::to_string(code));
   };
+  engine.OnVerificationFailed = [this](TkxVarnel&, const std::string& reason) {
+    Add("OnVerificationFailed " + reason);
+  };
 }
 
 void EventLog::Add(std::string entry) {

@@ -1,8 +1,9 @@
 #include "tests/shell/e2e/scene.h"
 
-#include "tests/shell/driver/signed_release.h"
+#include <gtest/gtest.h>
 
 #include "tests/shell/driver/program_windows.h"
+#include "tests/shell/driver/signed_release.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::test {
@@ -105,6 +106,30 @@ std::vector<DWORD> Scene::TrevalleProcesses(DWORD except) const {
     if (id != except && IsUnder(ImagePathOf(id), app_)) found.push_back(id);
   }
   return found;
+}
+
+std::vector<std::wstring> PendingFilesIn(const fs::path& folder) {
+  std::vector<std::wstring> pending;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name.ends_with(L".uTMP") || name.ends_with(L".ueTMP")) pending.push_back(name);
+  }
+  return pending;
+}
+
+HWND ButtonOf(HWND window, const std::wstring& caption) { return FindChild(window, L"Button", caption); }
+
+void CloseNotice(HWND notice) {
+  ASSERT_TRUE(ButtonOf(notice, L"Close"));
+  Click(ButtonOf(notice, L"Close"));
+  EXPECT_TRUE(WaitUntilGone(notice));
+}
+
+HWND AcceptUpgrade(const StartedProcess& trevalle) {
+  HWND question = WaitForMessageForm(trevalle.id);
+  if (!question || !ButtonOf(question, L"&Yes")) return nullptr;
+  Click(ButtonOf(question, L"&Yes"));
+  return WaitForProgramWindow(trevalle.id, kWizardTitle, kFormClass);
 }
 
 HWND WaitForMessageForm(DWORD processId) { return WaitForProgramWindow(processId, kAppTitle, kFormClass); }

@@ -60,32 +60,6 @@ void RemoveTestFont() {
   for (const std::wstring& name : FontValuesNaming(kFontFile)) RegDeleteValueW(key.get(), name.c_str());
 }
 
-std::vector<std::wstring> PendingFilesIn(const fs::path& folder) {
-  std::vector<std::wstring> pending;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::wstring name = entry.path().filename().wstring();
-    if (name.ends_with(L".uTMP") || name.ends_with(L".ueTMP")) pending.push_back(name);
-  }
-  return pending;
-}
-
-HWND ButtonOf(HWND window, const std::wstring& caption) { return FindChild(window, L"Button", caption); }
-
-// Closes a notice window with its "Close" button and waits until it is gone.
-void CloseNotice(HWND notice) {
-  ASSERT_TRUE(ButtonOf(notice, L"Close"));
-  Click(ButtonOf(notice, L"Close"));
-  EXPECT_TRUE(WaitUntilGone(notice));
-}
-
-// Answers the upgrade question with Yes and returns the wizard.
-HWND AcceptUpgrade(const StartedProcess& trevalle) {
-  HWND question = WaitForMessageForm(trevalle.id);
-  if (!question || !ButtonOf(question, L"&Yes")) return nullptr;
-  Click(ButtonOf(question, L"&Yes"));
-  return WaitForProgramWindow(trevalle.id, kWizardTitle, kFormClass);
-}
-
 HWND WaitForCompletionPage(HWND wizard, std::chrono::milliseconds limit = 60s) {
   return WaitUntil([&] { return !TextStartingWith(wizard, L"Upgrade completed!").empty(); }, limit) ? wizard : nullptr;
 }
