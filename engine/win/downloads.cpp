@@ -41,6 +41,8 @@ void TkxVarnel::DownloadNextFile(bool First) {
   if (First) {
     SetInfoFileMode(false);
     currentIndex_ = 0;
+    finished_ = false;
+    verifiedFiles_.Clear();
     if (Wizard.Enabled) {
       wizardCaption_ = MainWindowCaption() + L" Updater";
       ShowWizard(*wizardLink_,
@@ -129,12 +131,11 @@ void TkxVarnel::FileDownloaded() {
 bool TkxVarnel::ReceivedFileVerifies() {
   const Verification check = VerifyReceivedFile(signedFiles_, URL, currentFile_);
   if (check.ok()) {
-    verifiedFiles_.push_back(currentFile_);
+    verifiedFiles_.Add(currentFile_);
     return true;
   }
   DeleteFileW(Widen(currentFile_).c_str());
-  AbortUpgrade();
-  VerificationFailed(check.reason);
+  RefuseRelease(check.reason);
   return false;
 }
 

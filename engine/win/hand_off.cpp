@@ -2,6 +2,7 @@
 // the temporary folder, Swaplet started (through the elevation prompt where
 // the user's rights need it), the program closed.
 #include "dialogs/win/message_window.h"
+#include "engine/pending_name.h"
 #include "engine/swaplet_command_line.h"
 #include "engine/win/swaplet_file.h"
 #include "engine/win/temp_files.h"
@@ -17,19 +18,26 @@
 namespace trevalle::win {
 
 void TkxVarnel::RestartApplication(const std::string& Params) {
-  if (!finished_) {
-    DeleteTempFiles(GetTempFolder(), SwapletFileName());
-  } else if (RequireSignature) {
+  if (!finished_) DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  if (RequireSignature) {
     // Swaplet installs every pending executable of the temporary folder:
     // only those of this run, checked against the signed list, may be there.
-    DeletePendingFilesExcept(GetTempFolder(), verifiedFiles_);
+    const VerifiedFiles none;
+    if (const auto left = DeletePendingFilesExcept(GetTempFolder(), finished_ ? verifiedFiles_ : none)) {
+      RefuseRelease("an unchecked pending file cannot be removed: " + *left);
+      return;
+    }
   }
   StartSwaplet(Params.empty() ? DefaultSwapletParameters(RestartParams(), upgradeMethod_) : Params);
 }
 
 void TkxVarnel::StartSwaplet(const std::string& Params) {
   WriteSwapletFile(SwapletFileName());
-  SaveValuesToFile(files_, GetTempFolder() + "UpgraderQueue.txt");
+  // Swaplet swaps in the pending file of every line; a queue left by an
+  // earlier hand-off that never ran is not this update's.
+  const std::string queue = GetTempFolder() + "UpgraderQueue.txt";
+  DeleteFileW(Widen(queue).c_str());
+  SaveValuesToFile(RequireSignature ? CheckedQueue() : files_, queue);
   const std::string program = AppExePath();
   if (starter_->NeedsElevation()) {
     RunElevated(SwapletFileName(), SwapletArguments(program, Params));
@@ -42,6 +50,15 @@ void TkxVarnel::StartSwaplet(const std::string& Params) {
   } else {
     CloseApplication();
   }
+}
+
+TkxStringList TkxVarnel::CheckedQueue() const {
+  TkxStringList queue;
+  for (int i = 0; i < files_.Count(); ++i) {
+    const std::string target = files_.ValuePart(i);
+    if (!target.empty() && verifiedFiles_.Contains(PendingFileName(target))) queue.Add(files_[i]);
+  }
+  return queue;
 }
 
 void TkxVarnel::RunElevated(const std::string& FileName, const std::string& Params) {

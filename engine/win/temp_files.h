@@ -1,6 +1,8 @@
 #pragma once
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "engine/win/verified_files.h"
 
 namespace trevalle::win {
 
@@ -11,8 +13,9 @@ namespace trevalle::win {
 // ignored.
 void DeleteTempFiles(const std::string& tempFolder, const std::string& swapletFileName);
 
-// Deletes the pending files of the temporary folder other than `keep` (full
-// paths, compared without regard to case).
-void DeletePendingFilesExcept(const std::string& tempFolder, const std::vector<std::string>& keep);
+// Deletes the pending files of the temporary folder other than `keep`, also
+// read-only ones. Returns a description of the first one that stays (its
+// path and the system's reason), since Swaplet would install it.
+std::optional<std::string> DeletePendingFilesExcept(const std::string& tempFolder, const VerifiedFiles& keep);
 
 }  // namespace trevalle::win

@@ -68,14 +68,10 @@ void TkxVarnel::InfoFileReceived(TkxStream* body) {
   // signature covers the bytes as they arrived.
   const std::string bytes = BodyBytes(body);
   const std::string text = Narrow(WidenAnsi(bytes));
-  signedFiles_.clear();
-  verifiedFiles_.clear();
   if (RequireSignature) {
     VerifiedInfoFile verified = VerifyInfoFileWithKeyText(bytes, text, UpdatePublicKey);
     if (!verified.ok()) {
-      upgradeAvailable_ = false;
-      SignalEvent(doneEvent_);
-      VerificationFailed(verified.reason);
+      RefuseRelease(verified.reason);
       return;
     }
     signedFiles_ = std::move(verified.files);
@@ -83,8 +79,14 @@ void TkxVarnel::InfoFileReceived(TkxStream* body) {
   ProcessInfoFile(text);
 }
 
-void TkxVarnel::VerificationFailed(const std::string& reason) {
+void TkxVarnel::RefuseRelease(const std::string& reason) {
   if (OnVerificationFailed) OnVerificationFailed(*this, reason);
+  if (infoFileMode_) {
+    upgradeAvailable_ = false;
+    SignalEvent(doneEvent_);
+  } else {
+    AbortUpgrade();
+  }
   if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(GetText(txVerificationFailed), ikError);
 }
 
@@ -164,6 +166,8 @@ void TkxVarnel::AbortUpgrade() {
   aborted_ = true;
   StopTransfer();
   DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  // Checked files beside their targets: no later hand-off may list them.
+  verifiedFiles_.DeleteAll();
   Raise(OnAborted);
 }
 

@@ -17,6 +17,7 @@
 #include "dialogs/win/texts.h"
 #include "engine/varnel_settings.h"
 #include "engine/win/swaplet_starter.h"
+#include "engine/win/verified_files.h"
 #include "http/win/custom_http.h"
 #include "utils/signed_info_file.h"
 #include "utils/string_list.h"
@@ -133,7 +134,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void SetInfoFileMode(bool value);
   void InfoFileReceived(TkxStream* body);
   void ProcessInfoFile(const std::string& text);
-  void VerificationFailed(const std::string& reason);
+  // Raises OnVerificationFailed, ends the run (with AbortUpgrade once
+  // downloads have begun) and shows the notice.
+  void RefuseRelease(const std::string& reason);
   void StopTransfer();
   void ShowNotice(const std::wstring& text, int iconKind) const;
   void Raise(const TNotifyEvent& event);
@@ -161,6 +164,8 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
 
   // The hand-off.
   void StartSwaplet(const std::string& Params);
+  // The lines of files_ whose pending file this run has checked.
+  TkxStringList CheckedQueue() const;
   void RunElevated(const std::string& FileName, const std::string& Params);
 
   inline static std::string swapletFileName_;
@@ -168,7 +173,7 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
 
   TkxStringList files_;
   std::vector<ReleaseFileEntry> signedFiles_;   // the verified info file's list
-  std::vector<std::string> verifiedFiles_;      // pending files of this run that match it
+  VerifiedFiles verifiedFiles_;                 // pending files of this download run that match it
   bool upgradeAvailable_ = false;
   bool checkOnly_ = false;
   bool aborted_ = false;

@@ -12,6 +12,8 @@ namespace trevalle::win::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 namespace fs = std::filesystem;
@@ -27,9 +29,7 @@ TEST_F(SignedRun, UnsignedInfoFileOffersNothingUnlessSignaturesAreOff) {
   bool available = true;
   test::DriveWhile([&] { available = engine.CheckUpdate(true); }, [] {});
   EXPECT_FALSE(available);
-  ASSERT_THAT(events.Entries(), SizeIs(1));
-  EXPECT_THAT(events.Entries()[0], StartsWith("OnVerificationFailed "));
-  EXPECT_GT(events.Entries()[0].size(), std::string("OnVerificationFailed ").size());
+  EXPECT_THAT(events.Entries(), ElementsAre(StartsWith("OnVerificationFailed the info file is not signed")));
 
   engine.RequireSignature = false;
   test::DriveWhile([&] { available = engine.CheckUpdate(true); }, [] {});
@@ -56,6 +56,34 @@ TEST_F(SignedRun, OnlyCheckedPendingFilesStayForSwaplet) {
   EXPECT_EQ(test::ReadBytes(temp_.Path() / L"Tool.exe.ueTMP"), "MZ tool 2.0");
   EXPECT_FALSE(fs::exists(temp_.Path() / L"Intruder.exe.ueTMP"));
   EXPECT_FALSE(fs::exists(temp_.Path() / L"old.dat.uTMP"));
+}
+
+TEST_F(SignedRun, MismatchedReleaseFileEndsTheRunAndLeavesNothingToInstall) {
+  const std::string app = app_.Folder();
+  Publish("a.dat", "a 2.0");
+  Publish("b.dat", "b 2.0");
+  PublishInfoFile({"#version=2.0", "#url=" + Url("a.dat") + "=" + app + "a.dat",
+                   "#url0=" + Url("b.dat") + "=" + app + "b.dat"});
+  Publish("b.dat", "b 2.0, changed on its way");
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.ShowMessages = TkxVarnelShowMessages{};
+  engine.Wizard.Enabled = false;
+  const EventLog events(engine);
+  test::DriveWhile([&] { engine.CheckUpdate(false); },
+                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnAborted"); })); });
+
+  // Why, before the run's end, as for every other failure.
+  EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade", "OnFileStart", "OnFileDone", "OnFileStart",
+                                          "OnVerificationFailed", "OnAborted"));
+  EXPECT_THAT(events.Entries()[4], HasSubstr("b.dat"));
+  EXPECT_FALSE(fs::exists(app_.Path() / L"a.dat.uTMP"));
+  EXPECT_FALSE(fs::exists(app_.Path() / L"b.dat.uTMP"));
+  EXPECT_THAT(starts_->direct, IsEmpty());
+
+  // Nor does the program's own restart hand anything of it to Swaplet.
+  engine.RestartApplication("");
+  EXPECT_FALSE(fs::exists(temp_.Path() / L"UpgraderQueue.txt"));
 }
 
 }  // namespace

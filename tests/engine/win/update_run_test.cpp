@@ -66,12 +66,14 @@ TEST_F(EngineRun, UnansweredQuestionClosesItselfAndPutsTheUpgradeOff) {
   EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade", "OnLaterUpgrade"));
 }
 
-TEST_F(EngineRun, SizeRuleSkipsAnUnchangedFileThatTheQueueStillLists) {
+TEST_F(EngineRun, SizeRuleSkipsAnUnchangedFileAndOnlyCheckedFilesAreQueued) {
   Publish("same.dat", std::string(5000, 's'));
   Publish("changed.dat", std::string(6000, 'c'));
   Publish("new.dat", std::string(7000, 'n'));
   test::WriteBytes(app_.Path() / L"same.dat", std::string(5000, 'o'));
   test::WriteBytes(app_.Path() / L"changed.dat", std::string(10, 'o'));
+  // Left by an earlier run: Swaplet would swap it in for a queued same.dat.
+  test::WriteBytes(app_.Path() / L"same.dat.uTMP", "stale");
   const std::string app = app_.Folder();
   PublishInfoFile({"#version=2.0", "#url=" + Url("same.dat") + "=" + app + "same.dat",
                    "#url0=" + Url("changed.dat") + "=" + app + "changed.dat",
@@ -92,9 +94,7 @@ TEST_F(EngineRun, SizeRuleSkipsAnUnchangedFileThatTheQueueStillLists) {
                           "OnFileDone " + app + "new.dat.uTMP", "OnEndUpgrade", "OnDoOwnCloseAppMethod"));
   EXPECT_FALSE(fs::exists(app_.Path() / L"same.dat.uTMP"));
   EXPECT_EQ(test::ReadBytes(app_.Path() / L"same.dat"), std::string(5000, 'o'));
-  // Swaplet finds no pending file for the skipped one and leaves it alone.
-  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"),
-            app + "same.dat\r\n" + app + "changed.dat\r\n" + app + "new.dat\r\n");
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"), app + "changed.dat\r\n" + app + "new.dat\r\n");
 }
 
 TEST_F(EngineRun, DeclinedRestartKeepsThePendingFilesAndStartsNothing) {
@@ -113,6 +113,13 @@ TEST_F(EngineRun, DeclinedRestartKeepsThePendingFilesAndStartsNothing) {
   EXPECT_EQ(test::ReadBytes(temp_.Path() / L"new.exe.ueTMP"), "MZ new");
   EXPECT_THAT(starts_->direct, IsEmpty());
   EXPECT_FALSE(fs::exists(temp_.Path() / L"UpgraderQueue.txt"));
+
+  // A check later on, then the program's own restart: what the download run
+  // fetched and checked still goes to Swaplet.
+  test::DriveWhile([&] { engine.CheckUpdate(true); }, [] {});
+  engine.RestartApplication("");
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"new.exe.ueTMP"), "MZ new");
+  EXPECT_EQ(starts_->direct.size(), 1u);
 }
 
 TEST_F(EngineRun, ProgressAndFileEventsFollowTheFilesInOrder) {

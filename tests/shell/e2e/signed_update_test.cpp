@@ -52,11 +52,11 @@ const Tampering kTamperings[] = {
      }},
     {"LineAddedBeforeTheSignature", true,
      [](const Scene& s, const Server& v, const std::string& info) {
-       ReplaceInfoFile(s, v, WithLineBeforeSignature(info, "#url4=" + s.ReleaseURL("Helper.exe")));
+       ReplaceInfoFile(s, v, WithLineBeforeSignature(info, "#url4=" + s.ReleaseURL("Intruder.exe")));
      }},
     {"LineAddedAfterTheSignature", true,
      [](const Scene& s, const Server& v, const std::string& info) {
-       ReplaceInfoFile(s, v, info + "#url4=" + s.ReleaseURL("Helper.exe") + "\r\n");
+       ReplaceInfoFile(s, v, info + "#url4=" + s.ReleaseURL("Intruder.exe") + "\r\n");
      }},
     {"SignatureRemoved", true,
      [](const Scene& s, const Server& v, const std::string& info) {
@@ -69,17 +69,12 @@ const Tampering kTamperings[] = {
      }},
     {"ReleaseFileChanged", false,
      [](const Scene& s, const Server& v, const std::string&) {
-       std::string helper = ReadBytes(ProbeExe());
-       helper[helper.size() / 2] ^= 1;
-       s.Publish(v, "Helper.exe", helper);
+       s.Publish(v, "lib.dat", "lib 2.0, changed on its way");
      }},
     {"ReleaseFileTruncated", false,
-     [](const Scene& s, const Server& v, const std::string&) {
-       const std::string helper = ReadBytes(ProbeExe());
-       s.Publish(v, "Helper.exe", helper.substr(0, helper.size() - 1));
-     }},
+     [](const Scene& s, const Server& v, const std::string&) { s.Publish(v, "lib.dat", "lib 2."); }},
     {"ReleaseFileSwappedForAnother", false,
-     [](const Scene& s, const Server& v, const std::string&) { s.PublishCopy(v, "Helper.exe", NextTrevalleExe()); }},
+     [](const Scene& s, const Server& v, const std::string&) { s.Publish(v, "lib.dat", "readme 2.0\r\n"); }},
 };
 
 class SignedUpdate : public ::testing::TestWithParam<Tampering> {
@@ -90,12 +85,16 @@ class SignedUpdate : public ::testing::TestWithParam<Tampering> {
 TEST_P(SignedUpdate, TamperedReleaseIsRefusedAndNothingReachesSwaplet) {
   const Tampering& tampering = GetParam();
   Scene scene(L"Tampered" + std::wstring(tampering.name, tampering.name + std::strlen(tampering.name)));
-  WriteBytes(scene.App() / L"Helper.exe", "helper 1.0");
-  // Trevalle.exe arrives first and verifies; Helper.exe is the one tampered with.
+  WriteBytes(scene.App() / L"readme.txt", "readme 1.0\r\n");
+  WriteBytes(scene.App() / L"lib.dat", "lib 1.0");
+  // Trevalle.exe and readme.txt arrive first and check out; lib.dat is the
+  // one changed on its way.
   scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
-  scene.PublishCopy(fast_, "Helper.exe", ProbeExe());
+  scene.Publish(fast_, "readme.txt", "readme 2.0\r\n");
+  scene.Publish(fast_, "lib.dat", "lib 2.0");
   scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe"),
-                                "#url0=" + scene.ReleaseURL("Helper.exe") + "=%current%Helper.exe"});
+                                "#url0=" + scene.ReleaseURL("readme.txt") + "=%current%readme.txt",
+                                "#url3=" + scene.ReleaseURL("lib.dat") + "=%current%lib.dat"});
   tampering.change(scene, fast_,
                    ReadBytes(fast_.www / L"downloads" / L"corpupdates" / L"webinstall.inf"));
 
@@ -122,7 +121,8 @@ TEST_P(SignedUpdate, TamperedReleaseIsRefusedAndNothingReachesSwaplet) {
   EXPECT_FALSE(fs::exists(scene.Temp() / L"UpgraderQueue.txt"));
   EXPECT_THAT(PendingFilesIn(scene.Temp()), IsEmpty());
   EXPECT_THAT(PendingFilesIn(scene.App()), IsEmpty());
-  EXPECT_EQ(ReadBytes(scene.App() / L"Helper.exe"), "helper 1.0");
+  EXPECT_EQ(ReadBytes(scene.App() / L"readme.txt"), "readme 1.0\r\n");
+  EXPECT_EQ(ReadBytes(scene.App() / L"lib.dat"), "lib 1.0");
   EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "1.0");
 }
 
