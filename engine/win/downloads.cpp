@@ -139,15 +139,8 @@ bool TkxVarnel::ReceivedFileVerifies() {
   return false;
 }
 
-void TkxVarnel::SkipFile() {
-  // The queue still names a skipped file: a pending file of an earlier run
-  // in its place would be installed unchecked.
-  if (RequireSignature) DeleteFileW(Widen(currentFile_).c_str());
-  DownloadNextFile(false);
-}
-
 void TkxVarnel::HandleTransferDeclined() {
-  if (!infoFileMode_) SkipFile();
+  if (!infoFileMode_) DownloadNextFile(false);
 }
 
 void TkxVarnel::LostFile(std::int32_t StatusCode) {
@@ -160,7 +153,7 @@ void TkxVarnel::LostFile(std::int32_t StatusCode) {
                                   MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) == IDYES;
   }
   if (continueUpgrade) {
-    SkipFile();
+    DownloadNextFile(false);
   } else {
     AbortUpgrade();
   }

@@ -159,7 +159,6 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void FinishDownloads();
   void FileDownloaded();
   bool ReceivedFileVerifies();
-  void SkipFile();
   void LostFile(std::int32_t StatusCode);
 
   // The hand-off.

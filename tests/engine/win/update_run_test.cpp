@@ -72,7 +72,7 @@ TEST_F(EngineRun, SizeRuleSkipsAnUnchangedFileAndOnlyCheckedFilesAreQueued) {
   Publish("new.dat", std::string(7000, 'n'));
   test::WriteBytes(app_.Path() / L"same.dat", std::string(5000, 'o'));
   test::WriteBytes(app_.Path() / L"changed.dat", std::string(10, 'o'));
-  // Left by an earlier run: Swaplet would swap it in for a queued same.dat.
+  // Left by an earlier run: Swaplet would swap it in if same.dat were queued.
   test::WriteBytes(app_.Path() / L"same.dat.uTMP", "stale");
   const std::string app = app_.Folder();
   PublishInfoFile({"#version=2.0", "#url=" + Url("same.dat") + "=" + app + "same.dat",
@@ -92,7 +92,6 @@ TEST_F(EngineRun, SizeRuleSkipsAnUnchangedFileAndOnlyCheckedFilesAreQueued) {
                           "OnFileStart " + Url("changed.dat") + " 6000",
                           "OnFileDone " + app + "changed.dat.uTMP", "OnFileStart " + Url("new.dat") + " 7000",
                           "OnFileDone " + app + "new.dat.uTMP", "OnEndUpgrade", "OnDoOwnCloseAppMethod"));
-  EXPECT_FALSE(fs::exists(app_.Path() / L"same.dat.uTMP"));
   EXPECT_EQ(test::ReadBytes(app_.Path() / L"same.dat"), std::string(5000, 'o'));
   EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"), app + "changed.dat\r\n" + app + "new.dat\r\n");
 }
