@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/language.h"
+#include "tests/support/process/start_process.h"
 #include "utils/win/application.h"
 #include "utils/win/unique_handle.h"
 
@@ -45,15 +46,13 @@ class DpiSetting {
 int RunAgainAtDpi(const std::wstring& dpi) {
   DpiSetting setting(static_cast<DWORD>(std::stoul(dpi)));
   SetEnvironmentVariableW(L"TREVALLE_TEST_DPI", dpi.c_str());
-  std::wstring commandLine = GetCommandLineW();
+  trevalle::test::ProcessStart start;
+  start.commandLine = GetCommandLineW();
   const std::wstring flag = L"--dpi=" + dpi;
-  commandLine.erase(commandLine.find(flag), flag.size());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  start.commandLine.erase(start.commandLine.find(flag), flag.size());
+  start.inheritHandles = true;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    return 1;
-  }
+  if (!trevalle::test::StartProcess(start, process)) return 1;
   trevalle::win::KernelHandle processHandle(process.hProcess);
   trevalle::win::KernelHandle threadHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/http/http_test_support.h"
+#include "tests/support/process/start_process.h"
 #include "utils/win/system_error.h"
 #include "utils/win/unique_handle.h"
 #include "utils/win/wide.h"
@@ -34,26 +34,17 @@ FetchRun RunFetch(const std::string& arguments) {
   CreatePipe(&readEnd, &writeEnd, &inherit, 0);
   KernelHandle reader(readEnd), writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = writeEnd;
-  std::wstring command = Widen("\"" + FetchProgram() + "\" " + arguments);
+  test::ProcessStart start;
+  start.commandLine = Widen("\"" + FetchProgram() + "\" " + arguments);
+  start.inheritHandles = true;
+  start.startup.dwFlags = STARTF_USESTDHANDLES;
+  start.startup.hStdOutput = writeEnd;
+  start.startup.hStdError = writeEnd;
   PROCESS_INFORMATION process{};
   FetchRun run;
-  // Wine on a busy machine now and then fails to create a process at all;
-  // one more try tells that apart from a program that cannot start.
-  const auto start = [&] {
-    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  };
-  if (!start()) {
-    std::fprintf(stderr, "first start of %s failed: %s\n", FetchProgram().c_str(), Narrow(SystemErrorText()).c_str());
-    Sleep(500);
-    if (!start()) {
-      ADD_FAILURE() << "cannot start " << FetchProgram() << ": " << Narrow(SystemErrorText());
-      return run;
-    }
+  if (!test::StartProcess(start, process)) {
+    ADD_FAILURE() << "cannot start " << FetchProgram() << ": " << Narrow(SystemErrorText());
+    return run;
   }
   KernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
   writer.reset();

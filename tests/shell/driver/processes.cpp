@@ -3,6 +3,8 @@
 #include <tlhelp32.h>
 #include <winternl.h>
 
+#include "tests/support/process/start_process.h"
+
 namespace trevalle::test {
 
 StartedProcess StartProgram(const std::wstring& program, const std::wstring& arguments,
@@ -27,15 +29,17 @@ StartedProcess StartProgram(const std::wstring& program, const std::wstring& arg
   for (const auto& [name, value] : variables) block += name + L"=" + value + L'\0';
   block += L'\0';
 
-  std::wstring commandLine = L"\"" + program + L"\"";
-  if (!arguments.empty()) commandLine += L" " + arguments;
   const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  ProcessStart start;
+  start.application = program.c_str();
+  start.commandLine = L"\"" + program + L"\"";
+  if (!arguments.empty()) start.commandLine += L" " + arguments;
+  start.flags = CREATE_UNICODE_ENVIRONMENT;
+  start.environment = block.data();
+  start.folder = folder.c_str();
   PROCESS_INFORMATION info{};
   StartedProcess started;
-  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                     block.data(), folder.c_str(), &startup, &info)) {
+  if (StartProcess(start, info)) {
     CloseHandle(info.hThread);
     started.handle.reset(info.hProcess);
     started.id = info.dwProcessId;

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/process/start_process.h"
+#include "utils/win/system_error.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::swaplet::test {
@@ -11,6 +13,7 @@ namespace {
 using trevalle::win::FileHandle;
 using trevalle::win::FindHandle;
 using trevalle::win::Narrow;
+using trevalle::win::SystemErrorText;
 using trevalle::win::Widen;
 
 // The build's files as paths on Wine's Z: drive, which maps "/".
@@ -134,15 +137,15 @@ void Scene::SetVariable(const std::wstring& name, const std::wstring& value) {
 }
 
 Process Scene::Start(const std::wstring& path, const std::wstring& arguments) const {
-  std::wstring commandLine = L"\"" + path + L"\"" + arguments;
   std::vector<wchar_t> environment = EnvironmentBlock(variables_);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
+  trevalle::test::ProcessStart start;
+  start.commandLine = L"\"" + path + L"\"" + arguments;
+  start.flags = CREATE_UNICODE_ENVIRONMENT;
+  start.environment = environment.data();
   PROCESS_INFORMATION info{};
   Process process;
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      environment.data(), nullptr, &startup, &info)) {
-    Fail("cannot start " + Narrow(commandLine) + ": error " + std::to_string(GetLastError()));
+  if (!trevalle::test::StartProcess(start, info)) {
+    Fail("cannot start " + Narrow(start.commandLine) + ": " + Narrow(SystemErrorText()));
   }
   CloseHandle(info.hThread);
   process.handle.reset(info.hProcess);
