@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "utils/win/folders.h"
 #include "utils/win/system_error.h"
 #include "utils/win/wide.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 // The largest amount one ReadFile or WriteFile call is given.
 constexpr std::size_t kMaxCall = 1u << 30;
-
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return path;
-  std::wstring full(length, L'\0');
-  full.resize(GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
-  return full;
-}
 
 }  // namespace
 

@@ -20,6 +20,10 @@ std::string GetSpecialFolder(int index);
 // ExpandPathPlaceholders (utils/path_placeholders.h) with this system's folders.
 std::string ExpandPathPlaceholders(std::string_view target);
 
+// The absolute form of a path (GetFullPathNameW); the path itself when the
+// system cannot tell.
+std::wstring FullPath(const std::wstring& path);
+
 // The path exists and is a directory.
 bool IsDirectory(const std::string& path);
 // Creates every folder of the path's folder part (up to its last "\" or

@@ -1,6 +1,7 @@
 #include "tests/engine/win/engine_test.h"
 
 #include "tests/shell/driver/signed_release.h"
+#include "tests/support/driver/driver.h"
 #include "utils/win/application.h"
 #include "utils/win/wide.h"
 
@@ -62,6 +63,17 @@ void EngineTest::Prepare(TkxVarnel& engine) {
   engine.VersionNumber = "1.0";
   engine.UpdatePublicKey = test::ReleasePublicKeyText();
   engine.SetSwapletStarter(std::make_unique<RecordingStarter>(starts_));
+}
+
+void EngineTest::RunQuietlyUntil(TkxVarnel& engine, const EventLog& events, const std::string& event,
+                                 const std::function<void()>& meanwhile) {
+  engine.ShowMessages = TkxVarnelShowMessages{};
+  engine.Wizard.Enabled = false;
+  test::DriveWhile([&] { engine.CheckUpdate(false); },
+                   [&] {
+                     meanwhile();
+                     ASSERT_TRUE(test::WaitUntil([&] { return events.Has(event); })) << event;
+                   });
 }
 
 HWND FindForm(const std::wstring& title) {

@@ -4,11 +4,13 @@
 // that records instead of starting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/win/varnel.h"
+#include "tests/engine/win/event_log.h"
 #include "tests/engine/win/scratch_folder.h"
 #include "tests/shell/driver/release_server.h"
 
@@ -49,6 +51,10 @@ class EngineTest : public ::testing::Test {
   // starts in `starts` and closes nothing itself (OnDoOwnCloseAppMethod is
   // the event log's).
   void Prepare(TkxVarnel& engine);
+  // Runs CheckUpdate(false) without notices and without the wizard, driving
+  // the windows (`meanwhile` first) until the engine has raised `event`.
+  void RunQuietlyUntil(TkxVarnel& engine, const EventLog& events, const std::string& event,
+                       const std::function<void()>& meanwhile = [] {});
 
   const test::Server server_ = test::ServerFrom("TREVALLE_SERVERS_DIR");
   const std::wstring name_;

@@ -28,13 +28,7 @@ class HandOff : public EngineTest {
     Publish("data.dat", "data 2.0");
     PublishInfoFile({"#version=2.0", "#url=" + Url("Tool.exe"), "#url0=" + Url("data.dat") + "=" + app_.Folder() +
                                                                     "data.dat"});
-    engine.ShowMessages = TkxVarnelShowMessages{};
-    engine.Wizard.Enabled = false;
-    test::DriveWhile([&] { engine.CheckUpdate(false); },
-                     [&] {
-                       whileHandingOff();
-                       ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnDoOwnCloseAppMethod"); }));
-                     });
+    RunQuietlyUntil(engine, events, "OnDoOwnCloseAppMethod", whileHandingOff);
   }
 
   std::string SwapletPath() const { return temp_.Folder() + "Update " + fs::path(AppExePath()).filename().string(); }
@@ -63,10 +57,7 @@ TEST_F(HandOff, EmptiedRestartParamsAndTheSetupMethodGiveBlankAndDigit) {
   EventLog events(engine);
   Publish("setup.exe", "MZ setup");
   PublishInfoFile({"#version=2.0", "#url=" + Url("setup.exe"), "#method=1"});
-  engine.ShowMessages = TkxVarnelShowMessages{};
-  engine.Wizard.Enabled = false;
-  test::DriveWhile([&] { engine.CheckUpdate(false); },
-                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnDoOwnCloseAppMethod"); })); });
+  RunQuietlyUntil(engine, events, "OnDoOwnCloseAppMethod");
   EXPECT_THAT(starts_->direct, ElementsAre("\"" + SwapletPath() + "\" " + AppExePath() + " + 1"));
   // No file had a target: no queue file.
   EXPECT_FALSE(fs::exists(temp_.Path() / L"UpgraderQueue.txt"));

@@ -46,11 +46,8 @@ TEST_F(SignedRun, OnlyCheckedPendingFilesStayForSwaplet) {
   PublishInfoFile({"#version=2.0", "#url=" + Url("Tool.exe")});
   TkxVarnel engine;
   Prepare(engine);
-  engine.ShowMessages = TkxVarnelShowMessages{};
-  engine.Wizard.Enabled = false;
   EventLog events(engine);
-  test::DriveWhile([&] { engine.CheckUpdate(false); },
-                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnDoOwnCloseAppMethod"); })); });
+  RunQuietlyUntil(engine, events, "OnDoOwnCloseAppMethod");
 
   EXPECT_THAT(starts_->direct, SizeIs(1));
   EXPECT_EQ(test::ReadBytes(temp_.Path() / L"Tool.exe.ueTMP"), "MZ tool 2.0");
@@ -67,11 +64,8 @@ TEST_F(SignedRun, MismatchedReleaseFileEndsTheRunAndLeavesNothingToInstall) {
   Publish("b.dat", "b 2.0, changed on its way");
   TkxVarnel engine;
   Prepare(engine);
-  engine.ShowMessages = TkxVarnelShowMessages{};
-  engine.Wizard.Enabled = false;
   const EventLog events(engine);
-  test::DriveWhile([&] { engine.CheckUpdate(false); },
-                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnAborted"); })); });
+  RunQuietlyUntil(engine, events, "OnAborted");
 
   // Why, before the run's end, as for every other failure.
   EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade", "OnFileStart", "OnFileDone", "OnFileStart",

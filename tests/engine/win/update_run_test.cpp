@@ -81,11 +81,8 @@ TEST_F(EngineRun, SizeRuleSkipsAnUnchangedFileAndOnlyCheckedFilesAreQueued) {
   TkxVarnel engine;
   Prepare(engine);
   engine.MiscFilesUpgrade = mfuOnlyIfSizeDifferent;
-  engine.ShowMessages = TkxVarnelShowMessages{};  // no question: straight to the downloads
-  engine.Wizard.Enabled = false;
   const EventLog events(engine);
-  test::DriveWhile([&] { engine.CheckUpdate(false); },
-                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnDoOwnCloseAppMethod"); })); });
+  RunQuietlyUntil(engine, events, "OnDoOwnCloseAppMethod");
 
   EXPECT_THAT(events.Entries(),
               ElementsAre("OnBeginUpgrade  method 0 files 3", "OnFileStart " + Url("same.dat") + " 5000 skipped",
@@ -101,12 +98,9 @@ TEST_F(EngineRun, DeclinedRestartKeepsThePendingFilesAndStartsNothing) {
   PublishInfoFile({"#version=2.0", "#url=" + Url("new.exe")});
   TkxVarnel engine;
   Prepare(engine);
-  engine.ShowMessages = TkxVarnelShowMessages{};
-  engine.Wizard.Enabled = false;
   EventLog events(engine);
   events.restartImmediately = false;
-  test::DriveWhile([&] { engine.CheckUpdate(false); },
-                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnEndUpgrade"); })); });
+  RunQuietlyUntil(engine, events, "OnEndUpgrade");
   test::PumpMessages(200ms);
   EXPECT_EQ(events.Names().back(), "OnEndUpgrade");
   EXPECT_EQ(test::ReadBytes(temp_.Path() / L"new.exe.ueTMP"), "MZ new");
@@ -137,12 +131,9 @@ TEST_F(EngineRun, ProgressAndFileEventsFollowTheFilesInOrder) {
                    "#url3=" + Url("c.dat")});
   TkxVarnel engine;
   Prepare(engine);
-  engine.ShowMessages = TkxVarnelShowMessages{};
-  engine.Wizard.Enabled = false;
   EventLog events(engine);
   events.restartImmediately = false;
-  test::DriveWhile([&] { engine.CheckUpdate(false); },
-                   [&] { ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnEndUpgrade"); })); });
+  RunQuietlyUntil(engine, events, "OnEndUpgrade");
 
   const std::string temp = temp_.Folder();
   std::vector<std::string> done;
