@@ -1,5 +1,6 @@
 #include "tests/shell/e2e/scene.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/shell/driver/program_windows.h"
@@ -123,6 +124,13 @@ void CloseNotice(HWND notice) {
   ASSERT_TRUE(ButtonOf(notice, L"Close"));
   Click(ButtonOf(notice, L"Close"));
   EXPECT_TRUE(WaitUntilGone(notice));
+}
+
+void ExpectNotice(DWORD processId, const std::wstring& text) {
+  HWND notice = WaitForMessageForm(processId);
+  ASSERT_TRUE(notice) << "no notice saying " << ::testing::PrintToString(text);
+  EXPECT_THAT(MessageFormText(notice), ::testing::HasSubstr(text));
+  CloseNotice(notice);
 }
 
 HWND AcceptUpgrade(const StartedProcess& trevalle) {

@@ -78,6 +78,8 @@ std::vector<std::wstring> PendingFilesIn(const fs::path& folder);
 HWND ButtonOf(HWND window, const std::wstring& caption);
 // Closes a notice window with its "Close" button and waits until it is gone.
 void CloseNotice(HWND notice);
+// Waits for the process's notice, checks that it says `text` and closes it.
+void ExpectNotice(DWORD processId, const std::wstring& text);
 // Answers the upgrade question with Yes and returns the wizard.
 HWND AcceptUpgrade(const StartedProcess& trevalle);
 

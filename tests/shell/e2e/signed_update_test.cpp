@@ -14,7 +14,6 @@
 namespace trevalle::test {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr wchar_t kNotVerified[] = L"The update could not be verified and was not installed.";
@@ -41,31 +40,27 @@ struct Tampering {
 
 void PrintTo(const Tampering& tampering, std::ostream* out) { *out << tampering.name; }
 
-void ReplaceInfoFile(const Scene& scene, const Server& server, const std::string& bytes) {
-  scene.PublishInfoFileBytes(server, bytes);
-}
-
 const Tampering kTamperings[] = {
     {"OneByteOfTheInfoFile", true,
      [](const Scene& s, const Server& v, const std::string& info) {
-       ReplaceInfoFile(s, v, Replaced(info, "#version=2.0", "#version=3.0"));
+       s.PublishInfoFileBytes(v, Replaced(info, "#version=2.0", "#version=3.0"));
      }},
     {"LineAddedBeforeTheSignature", true,
      [](const Scene& s, const Server& v, const std::string& info) {
-       ReplaceInfoFile(s, v, WithLineBeforeSignature(info, "#url4=" + s.ReleaseURL("Intruder.exe")));
+       s.PublishInfoFileBytes(v, WithLineBeforeSignature(info, "#url4=" + s.ReleaseURL("Intruder.exe")));
      }},
     {"LineAddedAfterTheSignature", true,
      [](const Scene& s, const Server& v, const std::string& info) {
-       ReplaceInfoFile(s, v, info + "#url4=" + s.ReleaseURL("Intruder.exe") + "\r\n");
+       s.PublishInfoFileBytes(v, info + "#url4=" + s.ReleaseURL("Intruder.exe") + "\r\n");
      }},
     {"SignatureRemoved", true,
      [](const Scene& s, const Server& v, const std::string& info) {
-       ReplaceInfoFile(s, v, info.substr(0, info.rfind("#signature=")));
+       s.PublishInfoFileBytes(v, info.substr(0, info.rfind("#signature=")));
      }},
     {"SignedWithAnotherKey", true,
      [](const Scene& s, const Server& v, const std::string& info) {
        const std::string unsigned_ = info.substr(0, info.find("#release-files="));
-       ReplaceInfoFile(s, v, SignInfoFile(unsigned_, v.www, OtherPrivateKey()));
+       s.PublishInfoFileBytes(v, SignInfoFile(unsigned_, v.www, OtherPrivateKey()));
      }},
     {"ReleaseFileChanged", false,
      [](const Scene& s, const Server& v, const std::string&) {
@@ -106,10 +101,7 @@ TEST_P(SignedUpdate, TamperedReleaseIsRefusedAndNothingReachesSwaplet) {
     wizard = AcceptUpgrade(trevalle);
     ASSERT_TRUE(wizard);
   }
-  HWND notice = WaitForMessageForm(trevalle.id);
-  ASSERT_TRUE(notice);
-  EXPECT_THAT(MessageFormText(notice), HasSubstr(kNotVerified));
-  CloseNotice(notice);
+  ExpectNotice(trevalle.id, kNotVerified);
   if (wizard) {
     EXPECT_TRUE(WaitUntilGone(wizard));
   }

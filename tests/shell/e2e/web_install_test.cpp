@@ -178,10 +178,7 @@ TEST_F(WebInstall, NothingNewerSaysSo) {
   const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
   HWND main = scene.ClickDownload(trevalle);
   ASSERT_TRUE(main);
-  HWND notice = WaitForMessageForm(trevalle.id);
-  ASSERT_TRUE(notice);
-  EXPECT_THAT(MessageFormText(notice), HasSubstr(L"Newer version not found."));
-  CloseNotice(notice);
+  ExpectNotice(trevalle.id, L"Newer version not found.");
   EXPECT_TRUE(IsWindowVisible(main));
   EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "1.0");
 }
@@ -192,21 +189,14 @@ TEST_F(WebInstall, MissingInfoFileSaysSo) {
   fs::remove(fast_.www / L"downloads" / L"corpupdates" / L"webinstall.inf", ignored);
   const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
-  HWND notice = WaitForMessageForm(trevalle.id);
-  ASSERT_TRUE(notice);
-  EXPECT_THAT(MessageFormText(notice),
-              HasSubstr(L"File which contains upgrade information was not found on developer's site."));
-  CloseNotice(notice);
+  ExpectNotice(trevalle.id, L"File which contains upgrade information was not found on developer's site.");
 }
 
 TEST_F(WebInstall, UnreachableServerIsNamed) {
   Scene scene(L"Unreachable");
   const StartedProcess trevalle = scene.StartTrevalle(0);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
-  HWND notice = WaitForMessageForm(trevalle.id);
-  ASSERT_TRUE(notice);
-  EXPECT_THAT(MessageFormText(notice), HasSubstr(L"Host http://updates.trevalle.example unreachable."));
-  CloseNotice(notice);
+  ExpectNotice(trevalle.id, L"Host http://updates.trevalle.example unreachable.");
 }
 
 TEST_F(WebInstall, ConnectionLostInTheMiddleOfAFileStopsTheRun) {
@@ -217,10 +207,7 @@ TEST_F(WebInstall, ConnectionLostInTheMiddleOfAFileStopsTheRun) {
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND wizard = AcceptUpgrade(trevalle);
   ASSERT_TRUE(wizard);
-  HWND notice = WaitForMessageForm(trevalle.id);
-  ASSERT_TRUE(notice);
-  EXPECT_THAT(MessageFormText(notice), HasSubstr(L"Connection with remote server lost."));
-  CloseNotice(notice);
+  ExpectNotice(trevalle.id, L"Connection with remote server lost.");
   EXPECT_TRUE(WaitUntilGone(wizard));
   // The broken file stays where it was, hidden; nothing is installed.
   EXPECT_TRUE(fs::exists(scene.App() / L"cut.dat.uTMP"));
