@@ -38,9 +38,11 @@ TEST_F(SignedRun, UnsignedInfoFileOffersNothingUnlessSignaturesAreOff) {
 }
 
 TEST_F(SignedRun, OnlyCheckedPendingFilesStayForSwaplet) {
-  // Left by some earlier run, or put there by somebody else: Swaplet would
-  // install every pending executable it finds.
+  // Left by some earlier run, or put there by somebody else (read-only, so
+  // that a plain delete fails): Swaplet would install every pending
+  // executable it finds.
   test::WriteBytes(temp_.Path() / L"Intruder.exe.ueTMP", "MZ intruder");
+  SetFileAttributesW((temp_.Path() / L"Intruder.exe.ueTMP").c_str(), FILE_ATTRIBUTE_READONLY);
   test::WriteBytes(temp_.Path() / L"old.dat.uTMP", "old");
   Publish("Tool.exe", "MZ tool 2.0");
   PublishInfoFile({"#version=2.0", "#url=" + Url("Tool.exe")});
