@@ -42,7 +42,7 @@ enum TkxVarnelLanguage : std::uint8_t {
 inline constexpr int kLanguageCount = wlSlovak;  // wlEnglish..wlSlovak
 inline constexpr std::uint16_t kFirstTextId = 41000;
 inline constexpr int kTextIdsPerLanguage = 50;
-inline constexpr int kTextKeyCount = 32;
+inline constexpr int kTextKeyCount = 33;
 
 // Windows primary language ids of wlEnglish..wlSlovak, in that order.
 inline constexpr std::array<std::uint16_t, kLanguageCount> LanguagePrimaryIDs = {

@@ -1,5 +1,5 @@
 #pragma once
-// The keys of the text table: the same 32 texts in every language.
+// The keys of the text table: the same 33 texts in every language.
 
 namespace trevalle {
 
@@ -36,6 +36,7 @@ enum TextKey : int {
   txPasswordProtected = 29,   // %s file name
   txConnectionLost = 30,
   txVerificationFailed = 31,  // a signed update that does not verify
+  txUpdateFailed = 32,        // the swap failed and was rolled back
 };
 
 }  // namespace trevalle
