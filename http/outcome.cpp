@@ -10,6 +10,8 @@ bool BodyComplete(const TkxBodyResult& body) {
 
 TkxOutcome ClassifyOutcome(const TkxFinishedState& state) {
   if (!state.ContinueDownload) return TkxOutcome::Declined;
+  // Never complete and never "nothing to transfer": the body had nowhere to go.
+  if (state.OutputFileFailed) return TkxOutcome::OutputFileError;
   if (state.Succeeded) {
     return state.HasDataStream ? TkxOutcome::Complete : TkxOutcome::NothingToTransfer;
   }

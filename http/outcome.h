@@ -28,6 +28,7 @@ enum class TkxOutcome {
   ConnectionBroken,   // OnConnectionBroken, OnTransferUnfinished
   NoResponse,         // OnNoResponse, OnTransferUnfinished
   HTTPStatusError,    // OnHTTPStatusError, OnTransferUnfinished
+  OutputFileError,    // OnOutputFileError, OnTransferUnfinished
 };
 
 struct TkxFinishedState {
@@ -35,6 +36,7 @@ struct TkxFinishedState {
   bool Succeeded = false;
   bool HasDataStream = false;
   std::int32_t StatusCode = -1;
+  bool OutputFileFailed = false;  // the output file could not be opened
 };
 
 TkxOutcome ClassifyOutcome(const TkxFinishedState& state);

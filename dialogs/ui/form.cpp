@@ -3,11 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "dialogs/ui/button.h"
 #include "dialogs/ui/dpi.h"
 #include "dialogs/ui/form_registry.h"
+#include "dialogs/ui/thread_windows.h"
 #include "dialogs/ui/timer.h"
 #include "utils/win/application.h"
 
@@ -44,23 +46,6 @@ bool DialogKeys(MSG& msg) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   return root && IsForm(root) && IsDialogMessageW(root, &msg);
-}
-
-BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
-  if (IsWindowVisible(window) && IsWindowEnabled(window)) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  }
-  return TRUE;
-}
-
-// Disables the thread's other top-level windows for a modal form and
-// returns them, to be enabled again when it closes.
-std::vector<HWND> DisableOtherWindows(HWND except) {
-  std::vector<HWND> windows;
-  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&windows));
-  std::erase(windows, except);
-  for (HWND window : windows) EnableWindow(window, FALSE);
-  return windows;
 }
 
 }  // namespace
@@ -278,7 +263,7 @@ void Form::Hide() {
 
 int Form::ShowModal() {
   auto& application = win::Application::Instance();
-  const std::vector<HWND> disabled = DisableOtherWindows(handle_);
+  std::optional<ThreadWindowsDisabled> others(std::in_place, handle_);
   modal_ = true;
   modalResult_ = mrNone;
   Show();
@@ -295,7 +280,7 @@ int Form::ShowModal() {
   }
   modal_ = false;
   // Enabled again before this one hides, so activation returns to them.
-  for (HWND window : disabled) EnableWindow(window, TRUE);
+  others.reset();
   const int result = modalResult_;
   Finish(action == CloseAction::None ? CloseAction::Hide : action);
   return result;

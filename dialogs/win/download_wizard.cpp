@@ -1,6 +1,7 @@
 #include "dialogs/win/download_wizard.h"
 
 #include "dialogs/ui/form_registry.h"
+#include "dialogs/ui/thread_windows.h"
 #include "dialogs/win/art_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/application.h"
@@ -128,13 +129,15 @@ void DownloadWizardForm::Complete() {
 bool DownloadWizardForm::ConfirmClose(WPARAM command) {
   if (command != SC_CLOSE) return false;
   HWND window = Handle();
-  const int answer = MessageBoxW(window, GetText(txAbortQuestion).c_str(), Application::Instance().Title().c_str(),
-                                 MB_YESNO | MB_ICONQUESTION);
+  engine_.AbortQuestion(true);
+  const int answer =
+      ui::ModalMessageBox(window, GetText(txAbortQuestion), Application::Instance().Title(), MB_YESNO | MB_ICONQUESTION);
   // The engine may have removed the window while the question was open.
   if (answer == IDYES && Handle() == window && window) {
     Close();
     engine_.UserAbort();
   }
+  engine_.AbortQuestion(false);
   return true;
 }
 

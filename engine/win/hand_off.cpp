@@ -18,12 +18,21 @@
 namespace trevalle::win {
 
 void TkxVarnel::RestartApplication(const std::string& Params) {
-  if (!finished_) DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  const bool releaseReady = run_.ReleaseReady();
+  // A transfer of a run that is cut short here is not waited for.
+  if (!run_.In(RunStage::kWaitingForRestart)) Abort(false, false);
+  run_.BeginHandOff();
+  HandOff(releaseReady, Params);
+  run_.End();
+}
+
+void TkxVarnel::HandOff(bool releaseReady, const std::string& Params) {
+  if (!releaseReady) DeleteTempFiles(GetTempFolder(), SwapletFileName());
   if (RequireSignature) {
     // Swaplet installs every pending executable of the temporary folder:
     // only those of this run, checked against the signed list, may be there.
     const VerifiedFiles none;
-    if (const auto left = DeletePendingFilesExcept(GetTempFolder(), finished_ ? verifiedFiles_ : none)) {
+    if (const auto left = DeletePendingFilesExcept(GetTempFolder(), releaseReady ? verifiedFiles_ : none)) {
       RefuseRelease("an unchecked pending file cannot be removed: " + *left);
       return;
     }

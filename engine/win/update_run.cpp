@@ -27,39 +27,35 @@ std::string BodyBytes(TkxStream* body) {
 
 }  // namespace
 
-bool TkxVarnel::CheckUpdate(bool CheckOnly) {
+bool TkxVarnel::CheckUpdate(bool CheckOnly) { return StartRun(CheckOnly, false); }
+
+bool TkxVarnel::StartRun(bool checkOnly, bool startedByTimer) {
+  // A run under way, or a transfer of the last one still stopping: nothing
+  // starts and nothing of that run changes.
+  if (run_.Busy() || IsBusy()) return upgradeAvailable_;
   wizardCaption_ = Application::Instance().Title();
-  if (CheckOnly) checkOnly_ = true;
-  aborted_ = false;
-  startedByTimer_ = false;
-  if (!IsBusy()) {
-    SetInfoFileMode(true);
-    URL = InfoFileURL;
-    OutputFileName.clear();
-    Read();
-  }
-  if (CheckOnly) {
-    struct ClearCheckOnly {
-      bool& flag;
-      ~ClearCheckOnly() { flag = false; }
-    } clear{checkOnly_};
-    WaitForEvent(doneEvent_, 0, true);
-  }
-  checkOnly_ = false;
+  run_.Begin(checkOnly, startedByTimer);
+  SetInfoFileMode(true);
+  URL = InfoFileURL;
+  OutputFileName.clear();
+  Read();
+  if (checkOnly) WaitForEvent(doneEvent_, 0, true);
   return upgradeAvailable_;
 }
 
 void TkxVarnel::SetInfoFileMode(bool value) {
-  infoFileMode_ = value;
   TransferCacheOptions = CacheOptions;
   if (value) TransferCacheOptions.insert(TkxCacheOption::coPragmaNoCache);
 }
 
 void TkxVarnel::HandleTransferComplete(TkxStream* DataStream) {
-  if (infoFileMode_) {
+  if (run_.In(RunStage::kChecking)) {
     InfoFileReceived(DataStream);
-  } else {
+  } else if (run_.In(RunStage::kDownloading)) {
     FileDownloaded();
+  } else if (run_.Cancelled()) {
+    // Completed in the moment the run was cancelled: nothing of it stays.
+    DeleteRunFiles();
   }
 }
 
@@ -81,8 +77,9 @@ void TkxVarnel::InfoFileReceived(TkxStream* body) {
 
 void TkxVarnel::RefuseRelease(const std::string& reason) {
   if (OnVerificationFailed) OnVerificationFailed(*this, reason);
-  if (infoFileMode_) {
+  if (run_.In(RunStage::kChecking)) {
     upgradeAvailable_ = false;
+    run_.End();
     SignalEvent(doneEvent_);
   } else {
     AbortUpgrade();
@@ -94,46 +91,61 @@ void TkxVarnel::ProcessInfoFile(const std::string& text) {
   BuildFileList(text, files_);
   if (IsReleaseAvailable(IsNewerVersion(text, Version(), Today()), files_)) {
     upgradeAvailable_ = true;
+    run_.MoveTo(RunStage::kAsking);
+    const UpdateRun::Id run = run_.Current();
     const std::string message = ReadUpgradeMessage(text);
     upgradeMethod_ = ReadUpgradeMethod(text);
     if (OnBeginUpgrade) OnBeginUpgrade(*this, message, upgradeMethod_, files_, upgradeAvailable_);
-    if (!checkOnly_) {
-      if (!upgradeAvailable_) {
-        LaterUpgrade();
-      } else if (ShowMessages.Contains(mAskUpgrade) &&
-                 !ShowUpgradeQuestion(Widen(message), AutoClose, AutoCloseDelay)) {
-        LaterUpgrade();
-      } else if (upgradeMethod_ == umRedirectToURL) {
-        // The whole first line, target and all, as the publisher wrote it.
-        OpenURL(files_[0], true);
-      } else {
-        DownloadNextFile(true);
-      }
+    // Each step below goes on only while its run is still asking: an event
+    // handler or the question may have cancelled it.
+    if (!run_.Still(run, RunStage::kAsking) || run_.CheckOnly()) {
+      if (run_.Still(run, RunStage::kAsking)) run_.End();
+    } else if (!upgradeAvailable_) {
+      LaterUpgrade();
+    } else if (ShowMessages.Contains(mAskUpgrade) &&
+               !ShowUpgradeQuestion(Widen(message), AutoClose, AutoCloseDelay)) {
+      if (run_.Still(run, RunStage::kAsking)) LaterUpgrade();
+    } else if (!run_.Still(run, RunStage::kAsking)) {
+      // Cancelled while the question was open.
+    } else if (upgradeMethod_ == umRedirectToURL) {
+      run_.End();
+      // The whole first line, target and all, as the publisher wrote it.
+      OpenURL(files_[0], true);
+    } else {
+      DownloadNextFile(true);
     }
   } else {
     Raise(OnNoUpdateAvailable);
-    if (!startedByTimer_ && ShowMessages.Contains(mNoUpdateAvailable)) {
+    if (!run_.StartedByTimer() && ShowMessages.Contains(mNoUpdateAvailable)) {
       ShowNotice(GetText(txNoNewerVersion), ikInformation);
     }
+    run_.End();
   }
   SignalEvent(doneEvent_);
 }
 
-void TkxVarnel::LaterUpgrade() { Raise(OnLaterUpgrade); }
+void TkxVarnel::LaterUpgrade() {
+  run_.End();
+  Raise(OnLaterUpgrade);
+}
 
 void TkxVarnel::HandleHTTPStatusError(std::int32_t StatusCode) {
-  if (!infoFileMode_) {
-    LostFile(StatusCode);
+  if (run_.In(RunStage::kDownloading)) {
+    const std::wstring text = FormatText(txFileNotFound, {Widen(URLFileName())});
+    LostFile(StatusCode, text, GetText(txError) + L" #" + std::to_wstring(StatusCode));
     return;
   }
+  if (!run_.In(RunStage::kChecking)) return;
   SignalEvent(doneEvent_);
   Raise(OnNoInfoFile);
   if (ShowMessages.Contains(mNoInfoFile)) ShowNotice(GetText(txNoInfoFile), ikError);
+  run_.End();
 }
 
 void TkxVarnel::HandleNoResponse() {
+  if (!run_.In(RunStage::kChecking) && !run_.In(RunStage::kDownloading)) return;
   if (OnHostUnreachable) OnHostUnreachable(*this, URL, URLHostName());
-  if (startedByTimer_) {
+  if (run_.StartedByTimer()) {
     // The automatic check tries again after AutoCheckDelay, without a notice.
     autoCheckFired_ = false;
     UpdateAutoCheckTimer();
@@ -145,37 +157,64 @@ void TkxVarnel::HandleNoResponse() {
 }
 
 void TkxVarnel::HandleConnectionBroken() {
+  if (!run_.In(RunStage::kChecking) && !run_.In(RunStage::kDownloading)) return;
   Raise(OnConnLost);
   if (ShowMessages.Contains(mConnLost)) ShowNotice(GetText(txConnectionLost), ikError);
   StopTransfer();
 }
 
 void TkxVarnel::HandlePasswordRequired(const std::string& Realm, bool& TryAgain) {
+  // A request of a run that has ended is not repeated.
+  if (!run_.In(RunStage::kChecking) && !run_.In(RunStage::kDownloading)) return;
+  const UpdateRun::Id run = run_.Current();
+  const RunStage stage = run_.Stage();
   if (OnPasswordRequest) OnPasswordRequest(*this, Realm, TryAgain);
-  if (!TryAgain && ShowMessages.Contains(mPasswordRequest)) TryAgain = ShowPasswordDialog(*passwordLink_);
-  if (!TryAgain) AbortUpgrade();
+  if (!TryAgain && ShowMessages.Contains(mPasswordRequest) && run_.Still(run, stage)) {
+    TryAgain = ShowPasswordDialog(*passwordLink_);
+  }
+  if (!run_.Still(run, stage)) {
+    TryAgain = false;
+  } else if (!TryAgain) {
+    AbortUpgrade();
+  }
 }
 
 void TkxVarnel::StopTransfer() {
+  run_.End();
   SignalEvent(doneEvent_);
   Abort(false, false);
   if (WizardForm()) FreeWizard();
 }
 
 void TkxVarnel::AbortUpgrade() {
-  aborted_ = true;
+  if (!run_.Cancel()) {
+    // No run to end: what an unfinished update left in the temporary folder
+    // goes all the same.
+    DeleteTempFiles(GetTempFolder(), SwapletFileName());
+    return;
+  }
   StopTransfer();
+  DeleteRunFiles();
+  Raise(OnAborted);
+}
+
+void TkxVarnel::DeleteRunFiles() {
   DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  for (const std::string& file : run_.WrittenFiles()) DeleteFileW(Widen(file).c_str());
   // Checked files beside their targets: no later hand-off may list them.
   verifiedFiles_.DeleteAll();
-  Raise(OnAborted);
 }
 
 void TkxVarnel::HandleTransferAborted() {
   // AbortUpgrade only asks the transfer to stop: the file it was writing
   // can be deleted once it has let go of it. A partial pending executable
   // left in the temporary folder would be installed by the next Swaplet.
-  if (aborted_) DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  if (run_.Cancelled() && !run_.Busy()) DeleteRunFiles();
+}
+
+HWND TkxVarnel::QuestionOwner() const {
+  if (DownloadWizardForm* wizard = WizardForm()) return wizard->Handle();
+  return Application::Instance().MainWindow();
 }
 
 void TkxVarnel::ShowNotice(const std::wstring& text, int iconKind) const {

@@ -16,6 +16,9 @@ namespace trevalle::win {
 namespace {
 
 constexpr UINT_PTR kAutoCheckTimer = 1;
+// The finish of the downloads, held while the user was asked whether to
+// abort and answered no; wParam names the run.
+constexpr UINT kFinishHeldDownloads = WM_APP + 1;
 constexpr wchar_t kTimerWindowClass[] = L"TkxVarnelTimerWindow";
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("\\:") + 1); }
@@ -107,11 +110,19 @@ void TkxVarnel::BindHandlers() {
     HandlePasswordRequired(Realm, TryAgain);
   };
   OnTransferAborted = [this](TkxCustomHTTP&) { HandleTransferAborted(); };
+  OnOutputFileError = [this](TkxCustomHTTP&, const std::string& FileName, std::int32_t ErrorCode,
+                             const std::string& Reason) { HandleOutputFileError(FileName, ErrorCode, Reason); };
 }
 
 void TkxVarnel::Loaded() {
   if (!OnAfterRestart) return;
   if (CommandLineArgument(Narrow(GetCommandLineW()), 1) == RestartParams()) OnAfterRestart(*this);
+}
+
+void TkxVarnel::AbortQuestionClosed() {
+  // Posted: the question was asked from inside the wizard's own window
+  // procedure, which the completed wizard's wait must not run within.
+  if (run_.AbortQuestionClosed()) PostMessageW(timerWindow_.get(), kFinishHeldDownloads, run_.Current(), 0);
 }
 
 void TkxVarnel::SetAutoCheck(bool value) {
@@ -134,8 +145,7 @@ void TkxVarnel::AutoCheckTimerFired() {
   if (!IsOnline() || !autoCheck_) return;
   autoCheckFired_ = true;
   UpdateAutoCheckTimer();
-  CheckUpdate(false);
-  startedByTimer_ = true;
+  StartRun(false, true);
 }
 
 LRESULT TkxVarnel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -150,6 +160,9 @@ LRESULT TkxVarnel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         MessageBoxW(Application::Instance().MainWindow(), Widen(error.what()).c_str(),
                     Application::Instance().Title().c_str(), MB_OK | MB_ICONERROR);
       }
+      return 0;
+    case kFinishHeldDownloads:
+      if (run_.Still(static_cast<UpdateRun::Id>(wParam), RunStage::kWaitingForRestart)) FinishDownloads();
       return 0;
     case WM_QUERYENDSESSION:
       return 1;

@@ -15,6 +15,7 @@
 #include "dialogs/win/download_wizard.h"
 #include "dialogs/win/password_dialog.h"
 #include "dialogs/win/texts.h"
+#include "engine/update_run.h"
 #include "engine/varnel_settings.h"
 #include "engine/win/swaplet_starter.h"
 #include "engine/win/verified_files.h"
@@ -67,10 +68,14 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
 
   // Starts an update run and returns at once; with CheckOnly it waits until
   // the info file has been read (windows keep working) and neither asks nor
-  // downloads. The result is whether a newer release is available.
+  // downloads. The result is whether a newer release is available. While a
+  // run is under way it starts nothing, leaves that run alone and returns
+  // at once.
   bool CheckUpdate(bool CheckOnly);
-  // Ends the run: stops the transfer, closes the wizard, deletes the pending
-  // files of the temporary folder and raises OnAborted.
+  // Ends the run under way, once, from any stage: stops the transfer,
+  // closes the wizard, deletes the run's pending files (and those of the
+  // temporary folder) and raises OnAborted. Without a run it only deletes
+  // the pending files of the temporary folder.
   void AbortUpgrade();
   // Hands over to Swaplet and closes the program; empty Params mean
   // RestartParams followed by the method digit.
@@ -98,6 +103,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   TKXHostUnreachableEvent OnHostUnreachable;
   TNotifyEvent OnNoUpdateAvailable;
   TNotifyEvent OnNoInfoFile;
+  // A release file the server does not have (ErrorCode: the HTTP status),
+  // or whose pending file cannot be written (ErrorCode: the system's error
+  // code).
   TKXLostFileEvent OnLostFile;
   // The info file or a release file does not verify under UpdatePublicKey
   // (RequireSignature): the run ends, nothing of it is installed.
@@ -131,13 +139,18 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // The update run.
+  bool StartRun(bool checkOnly, bool startedByTimer);
   void SetInfoFileMode(bool value);
   void InfoFileReceived(TkxStream* body);
   void ProcessInfoFile(const std::string& text);
   // Raises OnVerificationFailed, ends the run (with AbortUpgrade once
   // downloads have begun) and shows the notice.
   void RefuseRelease(const std::string& reason);
+  // Ends the run without deleting anything and without an event: stops
+  // the transfer and closes the wizard.
   void StopTransfer();
+  // The owner of the run's questions: the wizard when it is shown.
+  HWND QuestionOwner() const;
   void ShowNotice(const std::wstring& text, int iconKind) const;
   void Raise(const TNotifyEvent& event);
   void LaterUpgrade();
@@ -153,16 +166,27 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void HandleNoResponse();
   void HandlePasswordRequired(const std::string& Realm, bool& TryAgain);
   void HandleTransferAborted();
+  void HandleOutputFileError(const std::string& FileName, std::int32_t ErrorCode, const std::string& Reason);
 
   // The downloads.
   void DownloadNextFile(bool First);
   void FinishDownloads();
   void FileDownloaded();
   bool ReceivedFileVerifies();
-  void LostFile(std::int32_t StatusCode);
+  // The lost-file question: skip the file (the next one starts) or abort.
+  void LostFile(std::int32_t ErrorCode, const std::wstring& text, const std::wstring& caption);
+  // The abort question of the wizard was answered: a finish held back for
+  // it goes on.
+  void AbortQuestionClosed();
 
   // The hand-off.
+  // RestartApplication within its run: the files of a run that reached
+  // its end (`releaseReady`) go to Swaplet.
+  void HandOff(bool releaseReady, const std::string& Params);
   void StartSwaplet(const std::string& Params);
+  // AbortUpgrade's clean-up: the pending files of the cancelled run and of
+  // the temporary folder.
+  void DeleteRunFiles();
   // The lines of files_ whose pending file this run has checked.
   TkxStringList CheckedQueue() const;
   void RunElevated(const std::string& FileName, const std::string& Params);
@@ -173,13 +197,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   TkxStringList files_;
   std::vector<ReleaseFileEntry> signedFiles_;   // the verified info file's list
   VerifiedFiles verifiedFiles_;                 // pending files of this download run that match it
+  UpdateRun run_;
   bool upgradeAvailable_ = false;
-  bool checkOnly_ = false;
-  bool aborted_ = false;
-  bool finished_ = false;
-  bool infoFileMode_ = false;
   bool autoCheckFired_ = false;
-  bool startedByTimer_ = false;
   bool autoCheck_ = false;
   TkvUpgradeMethod upgradeMethod_ = umSelfUpgrade;
   int currentIndex_ = 0;

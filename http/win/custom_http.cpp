@@ -146,7 +146,7 @@ void TkxCustomHTTP::FinishTransfer(const std::shared_ptr<Transfer>& transfer) {
   t.CloseHandles();
   if (TkxStream* stream = t.DataStream()) stream->Seek(0);
   const TkxOutcome outcome =
-      ClassifyOutcome({s.ContinueDownload, s.Succeeded, t.DataStream() != nullptr, s.StatusCode});
+      ClassifyOutcome({s.ContinueDownload, s.Succeeded, t.DataStream() != nullptr, s.StatusCode, s.OutputFileFailed});
   bool deleteOutput = false;
   switch (outcome) {
     case TkxOutcome::NothingToTransfer:
@@ -180,6 +180,10 @@ void TkxCustomHTTP::FinishTransfer(const std::shared_ptr<Transfer>& transfer) {
       Raise(OnHTTPStatusError, s.StatusCode, t.DataStream());
       Raise(OnTransferUnfinished);
       deleteOutput = t.OutputToFile();
+      break;
+    case TkxOutcome::OutputFileError:
+      Raise(OnOutputFileError, settings.OutputFileName, s.OutputErrorCode, s.OutputError);
+      Raise(OnTransferUnfinished);
       break;
     case TkxOutcome::Declined:
       break;

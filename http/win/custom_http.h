@@ -46,6 +46,8 @@ using TkxTransferCompleteEvent = std::function<void(TkxCustomHTTP& Sender, const
 using TkxConnectionBrokenEvent =
     std::function<void(TkxCustomHTTP& Sender, const std::string& ContentType, std::int32_t TransferSize,
                        std::int32_t BytesTransferred, TkxStream* DataStream)>;
+using TkxOutputFileErrorEvent = std::function<void(TkxCustomHTTP& Sender, const std::string& FileName,
+                                                   std::int32_t ErrorCode, const std::string& Reason)>;
 using TkxHTTPStatusErrorEvent =
     std::function<void(TkxCustomHTTP& Sender, std::int32_t StatusCode, TkxStream* DataStream)>;
 
@@ -103,6 +105,10 @@ class TkxCustomHTTP : public TkxLoginComponent {
   TkxConnectionBrokenEvent OnConnectionBroken;
   TkxNotifyEvent OnNoResponse;
   TkxHTTPStatusErrorEvent OnHTTPStatusError;
+  // The output file could not be opened for a 200 or 206 response: nothing
+  // was received. FileName is OutputFileName, ErrorCode the system's error
+  // code and Reason the system's text for it.
+  TkxOutputFileErrorEvent OnOutputFileError;
   TkxNotifyEvent OnTransferUnfinished;
   TkxNotifyEvent OnTransferAborted;
 

@@ -389,10 +389,13 @@ Transfer::Next Transfer::Output() {
 Transfer::Next Transfer::OpenOutputFile() {
   try {
     dataStream_ = std::make_unique<TkxFileStream>(settings_.OutputFileName, state_.ResumeFrom == 0, true);
-  } catch (const TkxFileCreateError&) {
-    // With a known length there is nothing sensible to do; without one the
-    // body still arrives, in memory.
-    return state_.Succeeded ? Next::kEnd : Next::kContinue;
+  } catch (const TkxFileCreateError& error) {
+    // An outcome of its own, with or without a length: a body received
+    // into memory instead would be reported complete with nothing on disk.
+    state_.OutputFileFailed = true;
+    state_.OutputErrorCode = static_cast<std::int32_t>(error.ErrorCode());
+    state_.OutputError = error.Reason();
+    return Next::kEnd;
   }
   const bool positioned = state_.ResumeFrom == 0 || dataStream_->Seek(state_.ResumeFrom) == state_.ResumeFrom;
   const TkxFileAttributes incomplete = settings_.OutputFileAttributes.Incomplete();
@@ -435,7 +438,17 @@ Transfer::Next Transfer::ReadBody() {
   readBuffer_.reset();
   state_.Succeeded = BodyComplete({state_.StatusCode, state_.TransferSize, state_.BytesTransferred,
                                    dataStream_ != nullptr, state_.ReadFailed, state_.WriteFailed});
+  if (state_.Succeeded && ResumedToTheEnd() && !static_cast<TkxFileStream&>(*dataStream_).Truncate()) {
+    state_.WriteFailed = true;
+    state_.Succeeded = false;
+  }
   return Next::kEnd;
+}
+
+bool Transfer::ResumedToTheEnd() const {
+  // The file was opened as it was, and this body ran to the resource's
+  // end: an older, longer file keeps no tail after it.
+  return outputToFile_ && state_.ResumeFrom != 0 && state_.ResumeTo == 0 && settings_.Range.EndRange == 0;
 }
 
 bool Transfer::ReadBlock(char* buffer, DWORD& count) {

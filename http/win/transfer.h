@@ -86,6 +86,10 @@ struct TransferState {
   bool ContinueDownload = true;
   bool ReadFailed = false;
   bool WriteFailed = false;
+  // The output file could not be opened: the system's error code and text.
+  bool OutputFileFailed = false;
+  std::int32_t OutputErrorCode = 0;
+  std::string OutputError;
   std::string RawHeaders, ContentLanguage, ContentEncoding, Location, ETag;
   double Date = 0, LastModified = 0, Expires = 0;
 };
@@ -149,6 +153,7 @@ class Transfer {
   Next ReadBody();
   bool ReadBlock(char* buffer, DWORD& count);
   bool FirstBlockMatchesFile(const char* block, DWORD count);
+  bool ResumedToTheEnd() const;
   void PrepareRestart();
   void CloseRequest();
 

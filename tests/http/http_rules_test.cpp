@@ -254,7 +254,10 @@ TEST(Outcome, Classification) {
       {{false, true, true, 200}, Declined},
       {{false, false, false, 404}, Declined},
       {{true, true, false, -1}, NothingToTransfer},  // headers refused
-      {{true, true, false, 200}, NothingToTransfer},  // file not opened, length known
+      {{true, true, false, 206}, NothingToTransfer},  // resumed file already complete
+      {{true, true, false, 200, true}, OutputFileError},   // file not opened, length known
+      {{true, false, false, 200, true}, OutputFileError},  // file not opened, no length
+      {{false, true, false, 200, true}, Declined},
       {{true, true, true, 200}, Complete},
       {{true, false, true, 206}, ConnectionBroken},
       {{true, false, false, -1}, NoResponse},

@@ -152,6 +152,10 @@ Recorder::Recorder(TkxCustomHTTP& http) {
     events.push_back("OnHTTPStatusError " + std::to_string(status));
     Keep(stream);
   };
+  http.OnOutputFileError = [this](TkxCustomHTTP&, const std::string&, std::int32_t code, const std::string& reason) {
+    events.push_back("OnOutputFileError " + std::to_string(code));
+    outputError = reason;
+  };
   const auto note = [this](const char* name) {
     return [this, name](TkxCustomHTTP&) { events.push_back(name); };
   };

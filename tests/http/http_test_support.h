@@ -60,6 +60,7 @@ class Recorder {
   std::vector<std::int32_t> bytesSent;
   std::vector<std::string> redirects;
   std::string body;  // the memory stream of the outcome event
+  std::string outputError;  // the reason of OnOutputFileError
   std::int64_t streamSize = -1;  // -1: no stream
   std::int32_t totalBytes = -1;
   std::int32_t contentLength = -1;

@@ -80,9 +80,9 @@ const Case kCases[] = {
      {"OnResponseHeaders 200", "OnTransferDeclined"}, Disk::kNothing,
      [](TkxCustomHTTP&, Recorder& recorder, std::string&) { recorder.decline = true; }},
     {"FileNotOpenedLengthKnown", [](const Servers& s) { return s.Nginx("/http-tests/pattern.bin"); },
-     {"OnResponseHeaders 200", "OnTransferUnfinished", "OnNothingToTransfer"}, Disk::kNothing, MissingFolder},
+     {"OnResponseHeaders 200", "OnOutputFileError 3", "OnTransferUnfinished"}, Disk::kNothing, MissingFolder},
     {"FileNotOpenedNoLength", [](const Servers& s) { return s.Fault("/nolength?size=100000"); },
-     {"OnResponseHeaders 200", "OnTransferComplete"}, Disk::kNothing, MissingFolder},
+     {"OnResponseHeaders 200", "OnOutputFileError 3", "OnTransferUnfinished"}, Disk::kNothing, MissingFolder},
     {"BodyCut", [](const Servers& s) { return s.Fault("/cut?size=100000&send=50000"); }, kBroken,
      Disk::kPartial},
     {"BodyCutByReset", [](const Servers& s) { return s.Fault("/cut?size=100000&send=50000&rst=1"); }, kBroken,
@@ -135,6 +135,10 @@ TEST_P(OutcomeCatalogue, EventsAndWhatIsLeftOnDisk) {
   EXPECT_EQ(recorder.events, c.events);
   if (!c.bodyContains.empty()) {
     EXPECT_NE(recorder.body.find(c.bodyContains), std::string::npos) << recorder.body;
+  }
+  // The system's reason for a file that could not be opened.
+  if (c.events.size() > 1 && c.events[1].starts_with("OnOutputFileError")) {
+    EXPECT_FALSE(recorder.outputError.empty());
   }
   if (c.events.back() == "OnTransferComplete" && (c.disk != Disk::kComplete || !c.toFile)) {
     EXPECT_EQ(recorder.body, Pattern(kSize));

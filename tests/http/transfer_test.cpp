@@ -174,21 +174,26 @@ TEST_F(Transfers, AddressTextReachesTheServerAsIntended) {
   EXPECT_EQ(http_.URLFileName(), "");
 }
 
-TEST_F(Transfers, ResumeAppendsAfterAMatchingPart) {
-  WriteFileBytes(output_, Pattern(60000));
-  http_.URL = s_.Nginx("/http-tests/transfer.bin");
-  http_.OutputFileName = output_;
-  ASSERT_TRUE(http_.ReadRange(50000, 0));
-  ASSERT_TRUE(RunToOutcome(http_));
-  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"OnResponseHeaders 206", "OnTransferComplete"}));
-  EXPECT_EQ(recorder_.contentLength, static_cast<std::int32_t>(kSize));
-  EXPECT_EQ(recorder_.totalBytes, static_cast<std::int32_t>(kSize));
-  EXPECT_EQ(ReadFileBytes(output_), Pattern(kSize));
-  // The compared first block raises none; the figures count the resumed part.
-  ASSERT_FALSE(recorder_.progress.empty());
-  EXPECT_EQ(recorder_.progress.front().BytesRead, 50000 + 2 * 4096);
-  EXPECT_EQ(recorder_.progress.front().FileSize, static_cast<std::int32_t>(kSize));
-  EXPECT_EQ(recorder_.progress.back().PercentsDone, 100);
+TEST_F(Transfers, ResumeAppendsAfterAMatchingPartAndEndsAtTheResourcesLength) {
+  // The part on disk matches; a longer file (an older, larger release)
+  // keeps no tail after the resource's end.
+  for (const std::size_t onDisk : {std::size_t{60000}, kSize + 30000}) {
+    Recorder recorder(http_);
+    WriteFileBytes(output_, Pattern(onDisk));
+    http_.URL = s_.Nginx("/http-tests/transfer.bin");
+    http_.OutputFileName = output_;
+    ASSERT_TRUE(http_.ReadRange(50000, 0));
+    ASSERT_TRUE(RunToOutcome(http_));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"OnResponseHeaders 206", "OnTransferComplete"})) << onDisk;
+    EXPECT_EQ(recorder.contentLength, static_cast<std::int32_t>(kSize));
+    EXPECT_EQ(recorder.totalBytes, static_cast<std::int32_t>(kSize));
+    EXPECT_EQ(ReadFileBytes(output_), Pattern(kSize)) << onDisk;
+    // The compared first block raises none; the figures count the resumed part.
+    ASSERT_FALSE(recorder.progress.empty());
+    EXPECT_EQ(recorder.progress.front().BytesRead, 50000 + 2 * 4096);
+    EXPECT_EQ(recorder.progress.front().FileSize, static_cast<std::int32_t>(kSize));
+    EXPECT_EQ(recorder.progress.back().PercentsDone, 100);
+  }
 }
 
 TEST_F(Transfers, ResumeStartsAfreshWhenThePartOnDiskDoesNotBelong) {

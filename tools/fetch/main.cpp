@@ -205,6 +205,12 @@ class Fetch {
       line.Add("StatusCode", std::int64_t{status});
       Print(AddStream(line, stream));
     };
+    http_.OnOutputFileError = [](TkxCustomHTTP&, const std::string& file, std::int32_t code,
+                                 const std::string& reason) {
+      JsonLine line = Event("OnOutputFileError");
+      line.Add("FileName", file).Add("ErrorCode", std::int64_t{code}).Add("Reason", reason);
+      Print(line);
+    };
     const auto notify = [](const char* name) { return [name](TkxCustomHTTP&) { Print(Event(name)); }; };
     http_.OnNothingToTransfer = notify("OnNothingToTransfer");
     http_.OnTransferDeclined = notify("OnTransferDeclined");
