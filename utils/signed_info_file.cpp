@@ -5,7 +5,7 @@
 
 #include "utils/base64.h"
 #include "utils/hex_text.h"
-#include "utils/utf8_text.h"
+#include "utils/ascii_text.h"
 
 namespace trevalle {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/ui/form_registry.h"
-#include "dialogs/url_file_name.h"
+#include "utils/url.h"
 #include "dialogs/win/art_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/wide.h"
@@ -43,7 +43,7 @@ PasswordForm::PasswordForm(PasswordTarget& engine)
 
 bool PasswordForm::Ask() {
   Label1.SetWidth(ClientWidth() - kTextLeft - kTextRightMargin);
-  Label1.SetText(FormatText(txPasswordProtected, {Widen(UrlFileName(engine_.URL()))}));
+  Label1.SetText(FormatText(txPasswordProtected, {Widen(FileNameFromURL(engine_.URL()))}));
   SetCaption(GetText(txEnterPassword));
   UsernameLab.SetText(GetText(txUserName));
   PasswordLab.SetText(GetText(txPassword));

@@ -4,6 +4,7 @@
 
 #include "http/outcome.h"
 #include "http/url_text.h"
+#include "utils/url.h"
 #include "http/win/crack_url.h"
 #include "utils/win/file_attributes.h"
 #include "utils/win/wide.h"
@@ -18,13 +19,13 @@ TkxCustomHTTP::~TkxCustomHTTP() {
   destroying_ = true;
   // Not suspended: a thread stopped while it holds a lock of the heap or of
   // the network library would hang everything after it. It is abandoned.
+  // Abandoning decides who releases the transfer's resources: this thread
+  // when the worker waits in a call or is done, otherwise the worker itself
+  // as it unwinds. Never both. It also waits for a worker event under way,
+  // so none reaches this component once it is gone.
   if (current_) current_->Abandon();
   thread_->BeginOwnerDestruction();
   thread_.reset();
-  if (current_ && current_->WorkerFinished()) {
-    current_->CloseHandles();
-    current_->Release();
-  }
 }
 
 void TkxCustomHTTP::SetTransferBufferSize(std::uint32_t size) {
@@ -127,10 +128,7 @@ std::string TkxCustomHTTP::URLHostName() const {
   return CrackURL(URL, parts) ? parts.HostName : std::string();
 }
 
-std::string TkxCustomHTTP::URLFileName() const {
-  TkxURLParts parts;
-  return CrackURL(URL, parts) ? FileNameOfURLPath(parts.Path) : std::string();
-}
+std::string TkxCustomHTTP::URLFileName() const { return FileNameFromURL(URL); }
 
 template <class Event, class... Args>
 void TkxCustomHTTP::Raise(const Event& event, Args&&... args) {

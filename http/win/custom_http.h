@@ -130,6 +130,7 @@ class TkxCustomHTTP : public TkxLoginComponent {
   // running is aborted at once first.
   void ReleaseTransfer();
   std::string URLHostName() const;
+  // The file name of URL (FileNameFromURL).
   std::string URLFileName() const;
 
  protected:

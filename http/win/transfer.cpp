@@ -163,7 +163,10 @@ Transfer::Next Transfer::Request() {
     std::wstring url = Widen(settings_.URL);
     InternetGoOnlineW(url.data(), GetDesktopWindow(), 0);
   }
-  if (settings_.Events.OnRequestPrepared) settings_.Events.OnRequestPrepared(owner_, request_.get());
+  if (settings_.Events.OnRequestPrepared) {
+    gate_.RaiseWorkerEvent([this] { settings_.Events.OnRequestPrepared(owner_, request_.get()); });
+    CheckAbort();
+  }
   const std::optional<TkxByteRange> range =
       RequestRange(state_.ResumeFrom, state_.ResumeTo, settings_.Range);
   if (!AddRequestHeaders(RequestHeaderText(settings_.RequestHeaders, range), HTTP_ADDREQ_FLAG_ADD)) {
@@ -562,15 +565,17 @@ void Transfer::SetNumberOption(DWORD option, DWORD value) {
 }
 
 void Transfer::NotifyStatus(DWORD status, const void* information, DWORD length) {
-  if (silenced_ || gate_.Abandoned()) return;
+  if (silenced_) return;
   const WorkerEvents& events = settings_.Events;
   if (events.OnConnectionStatus) {
-    events.OnConnectionStatus(owner_, static_cast<std::int32_t>(status),
-                              std::string(InternetStatusText(status)));
+    gate_.RaiseWorkerEvent([&] {
+      events.OnConnectionStatus(owner_, static_cast<std::int32_t>(status), std::string(InternetStatusText(status)));
+    });
   }
   if (status == INTERNET_STATUS_REDIRECT && events.OnRedirecting && information != nullptr) {
     const auto* text = static_cast<const wchar_t*>(information);
-    events.OnRedirecting(owner_, Narrow(std::wstring_view(text, wcsnlen(text, length / sizeof(wchar_t)))));
+    const std::string url = Narrow(std::wstring_view(text, wcsnlen(text, length / sizeof(wchar_t))));
+    gate_.RaiseWorkerEvent([&] { events.OnRedirecting(owner_, url); });
   }
 }
 

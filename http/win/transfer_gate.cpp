@@ -23,6 +23,7 @@ bool TransferGate::Finish() {
 }
 
 bool TransferGate::Abandon() {
+  const std::lock_guard raising(eventLock_);
   const std::lock_guard lock(lock_);
   if (abandoned_) return false;
   abandoned_ = true;

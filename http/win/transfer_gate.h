@@ -31,8 +31,18 @@ class TransferGate {
   bool Abandoned() const { return abandoned_; }
   bool Finished() const;
 
+  // Worker: raises one of the events the worker runs on its own thread,
+  // unless the transfer has been abandoned. Abandon waits for one under way,
+  // so no such event reaches a component that has let go of the transfer.
+  template <class Event>
+  void RaiseWorkerEvent(Event&& event) {
+    const std::lock_guard raising(eventLock_);
+    if (!abandoned_) event();
+  }
+
  private:
   mutable std::mutex lock_;
+  std::mutex eventLock_;  // held while a worker event runs
   std::atomic<bool> abandoned_{false};
   bool inCall_ = false;
   bool finished_ = false;

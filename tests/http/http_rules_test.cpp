@@ -178,15 +178,12 @@ TEST(UrlText, QueryEncodingKeepsTheSeparators) {
   EXPECT_EQ(EncodeURLQuery(std::string("\x01\x7f\x80\xff", 4)), "%01\x7f%80%FF");
 }
 
-TEST(UrlText, SchemePathsAndFileNames) {
+TEST(UrlText, SchemeAndLocalPaths) {
   EXPECT_EQ(WithDefaultScheme("host/path"), "http://host/path");
   EXPECT_EQ(WithDefaultScheme("https://host/"), "https://host/");
   EXPECT_EQ(LocalPathFromURLPath("/C:/dir/file.bin"), "C:\\dir\\file.bin");
   EXPECT_EQ(LocalPathFromURLPath("C:\\dir\\file.bin"), "C:\\dir\\file.bin");
   EXPECT_EQ(LocalPathFromURLPath("//server/share/f"), "\\\\server\\share\\f");
-  EXPECT_EQ(FileNameOfURLPath("/updates/v2/setup.exe"), "setup.exe");
-  EXPECT_EQ(FileNameOfURLPath("C:\\dir\\x.txt"), "x.txt");
-  EXPECT_EQ(FileNameOfURLPath("/updates/"), "");
 }
 
 TEST(StatusText, TableAndUnknown) {

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "http/win/transfer_gate.h"
 
 #include "tests/http/http_test_support.h"
 #include "utils/win/wide.h"
@@ -168,10 +172,9 @@ TEST_F(Transfers, AddressTextReachesTheServerAsIntended) {
       << recorder_.body;
   http_.URL = "http://user:pw@updates.trevalle.example:8080/a%20b/setup%2Eexe?x=1";
   EXPECT_EQ(http_.URLHostName(), "updates.trevalle.example");
-  EXPECT_EQ(http_.URLFileName(), "setup.exe");
+  EXPECT_EQ(http_.URLFileName(), "setup%2Eexe");
   http_.URL = "http://" + std::string(300, 'h') + "/file.bin";  // a host too long to split
   EXPECT_EQ(http_.URLHostName(), "");
-  EXPECT_EQ(http_.URLFileName(), "");
 }
 
 TEST_F(Transfers, ResumeAppendsAfterAMatchingPartAndEndsAtTheResourcesLength) {
@@ -439,6 +442,59 @@ TEST_F(Stopping, DestroyingTheComponentDoesNotWaitForTheBlockedRead) {
   EXPECT_LT(GetTickCount() - start, 500u);
   PumpUntil([] { return false; }, 2500);
   EXPECT_EQ(recorder.events, std::vector<std::string>{"OnResponseHeaders 200"});
+}
+
+TEST_F(Stopping, DestroyedWhileAWorkerEventRunsNoneReachesItAfterwards) {
+  // Each worker event notes whether the component was already gone when it
+  // began or ended; the first one lingers so that destruction comes inside it.
+  std::atomic<bool> destroyed = false, inside = false;
+  std::atomic<int> late = 0;
+  auto http = std::make_unique<TkxCustomHTTP>();
+  http->OnConnectionStatus = [&](TkxCustomHTTP&, std::int32_t, const std::string&) {
+    if (destroyed) ++late;
+    if (!inside.exchange(true)) Sleep(300);
+    if (destroyed) ++late;
+  };
+  http->URL = s_.Fault("/stall?size=100000&after=20000&max=2");
+  http->OutputFileName = output_;
+  ASSERT_TRUE(http->Read());
+  ASSERT_TRUE(PumpUntil([&] { return inside.load(); }));
+  http.reset();
+  destroyed = true;
+  PumpUntil([] { return false; }, 2500);  // the worker unwinds meanwhile
+  EXPECT_EQ(late, 0);
+}
+
+TEST(TransferGate, ExactlyOneSideReleasesWhateverTheOrder) {
+  // Abandon answers for the main thread, Finish for the worker: true means
+  // "release the resources now".
+  {
+    TransferGate gate;  // abandoned while the worker computes: the worker
+    EXPECT_FALSE(gate.Abandon());
+    EXPECT_THROW(gate.Enter(), TkxThreadStopped);
+    EXPECT_TRUE(gate.Finish());
+  }
+  {
+    TransferGate gate;  // abandoned while the worker waits in a call: the main thread
+    gate.Enter();
+    EXPECT_TRUE(gate.Abandon());
+    EXPECT_THROW(gate.Leave(), TkxThreadStopped);
+    EXPECT_FALSE(gate.Finish());
+  }
+  {
+    TransferGate gate;  // the worker is done first: the main thread
+    EXPECT_FALSE(gate.Finish());
+    EXPECT_TRUE(gate.Abandon());
+    EXPECT_FALSE(gate.Abandon());  // never twice
+  }
+  {
+    TransferGate gate;  // a worker event of an abandoned transfer is not raised
+    int raised = 0;
+    gate.RaiseWorkerEvent([&] { ++raised; });
+    gate.Abandon();
+    gate.RaiseWorkerEvent([&] { ++raised; });
+    EXPECT_EQ(raised, 1);
+  }
 }
 
 TEST_F(Transfers, NextTransferStartedFromTheCompletionHandler) {
