@@ -111,27 +111,7 @@ unsigned int TREVALLE_CALL trevalle_version(void) {
   return (TREVALLE_UPDATE_VERSION_MAJOR << 16) | (TREVALLE_UPDATE_VERSION_MINOR << 8) | TREVALLE_UPDATE_VERSION_PATCH;
 }
 
-const char* TREVALLE_CALL trevalle_result_text(int result) {
-  switch (result) {
-    case TREVALLE_OK: return "nothing newer";
-    case TREVALLE_UPDATE_AVAILABLE: return "update available";
-    case TREVALLE_UPDATE_INSTALLED: return "update installed";
-    case TREVALLE_E_ARGUMENT: return "wrong argument or setting";
-    case TREVALLE_E_STATE: return "not possible now";
-    case TREVALLE_E_THREAD: return "called from the wrong thread";
-    case TREVALLE_E_HOST_UNREACHABLE: return "update server unreachable";
-    case TREVALLE_E_NO_INFO_FILE: return "info file not found";
-    case TREVALLE_E_CONNECTION_LOST: return "connection lost";
-    case TREVALLE_E_FILE_MISSING: return "release file not found";
-    case TREVALLE_E_NOT_VERIFIED: return "update could not be verified";
-    case TREVALLE_E_PASSWORD: return "server asks for a password";
-    case TREVALLE_E_CANCELLED: return "cancelled";
-    case TREVALLE_E_CALLBACK: return "a callback returned an error";
-    case TREVALLE_E_WEB_PAGE: return "the update is a web page";
-    case TREVALLE_E_INTERNAL: return "internal error";
-    default: return "unknown result";
-  }
-}
+const char* TREVALLE_CALL trevalle_result_text(int result) { return Updater::ResultText(result); }
 
 void TREVALLE_CALL trevalle_settings_init(trevalle_settings* settings) {
   if (!settings) return;

@@ -54,6 +54,9 @@ class Updater {
   static bool QuietRestart(const std::string& restartParams);
   static constexpr char kQuietArgument[] = "/silent";
 
+  // trevalle_result_text.
+  static const char* ResultText(int result);
+
  private:
   enum class Mode { Check, Update, Interactive, Install };
   class Use;
