@@ -83,9 +83,9 @@ void Scene::PublishInfoFileBytes(const Server& server, const std::string& bytes)
   PublishFile(server.www / L"downloads" / L"corpupdates" / L"webinstall.inf", bytes);
 }
 
-StartedProcess Scene::StartTrevalle(int proxyPort) const {
+StartedProcess Scene::StartTrevalle(int proxyPort, const std::wstring& arguments) const {
   const std::wstring proxy = L"http://127.0.0.1:" + std::to_wstring(proxyPort == 0 ? 1 : proxyPort);
-  return StartProgram((app_ / L"Trevalle.exe").wstring(), L"",
+  return StartProgram((app_ / L"Trevalle.exe").wstring(), arguments,
                       {{L"http_proxy", proxy},
                        {L"TMP", temp_.wstring()},
                        {L"TEMP", temp_.wstring()},

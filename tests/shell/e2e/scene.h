@@ -52,7 +52,7 @@ class Scene {
 
   // Starts the installed Trevalle with `proxyPort` as its HTTP proxy (0: a
   // closed port, so no server answers).
-  StartedProcess StartTrevalle(int proxyPort) const;
+  StartedProcess StartTrevalle(int proxyPort, const std::wstring& arguments = L"") const;
   // The main window of the started program after its "Download" click.
   HWND ClickDownload(const StartedProcess& trevalle) const;
 
