@@ -145,8 +145,9 @@ TREVALLE_API int TREVALLE_CALL trevalle_updater_create(const trevalle_settings* 
                                                        const trevalle_callbacks* callbacks, void* user,
                                                        trevalle_updater** updater);
 
-/* Ends a running run (its pending files are deleted) and frees the updater.
- * NULL is TREVALLE_OK. Fails: TREVALLE_E_STATE from inside one of its own
+/* Ends a running run (finished gets TREVALLE_E_CANCELLED; taking messages
+ * for at most 10 seconds until its transfer has let go of the file it was
+ * writing, which is then deleted) and frees the updater. NULL is TREVALLE_OK. Fails: TREVALLE_E_STATE from inside one of its own
  * callbacks or blocking calls, TREVALLE_E_THREAD. */
 TREVALLE_API int TREVALLE_CALL trevalle_updater_destroy(trevalle_updater* updater);
 

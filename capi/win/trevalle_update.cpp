@@ -146,9 +146,8 @@ int TREVALLE_CALL trevalle_updater_destroy(trevalle_updater* updater) {
   if (const int refused = Refusal(updater)) return refused;
   if (updater->updater.InUse()) return TREVALLE_E_STATE;
   return Guarded([&] {
-    updater->updater.Cancel();
     delete updater;
-    return int{TREVALLE_OK};
+    return PassQuitOn(TREVALLE_OK);
   });
 }
 

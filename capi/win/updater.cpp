@@ -15,6 +15,8 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TrevalleUpdaterWindow";
 constexpr UINT kCancelMessage = WM_APP + 1;
+// How long destruction waits for a stopped transfer to end.
+constexpr ULONGLONG kTransferEndLimitMs = 10000;
 // What a hook that threw answers.
 constexpr int kHookThrew = INT_MIN;
 
@@ -46,7 +48,18 @@ Updater::Updater() {
   BindEvents();
 }
 
-Updater::~Updater() { SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0); }
+Updater::~Updater() {
+  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+  Cancel();
+  // No waiting for the worker's next checkpoint: the transfer is given up
+  // and deletes the file it was writing once it has let go of it.
+  engine_.Abort(true, true);
+  const ULONGLONG limit = GetTickCount64() + kTransferEndLimitMs;
+  while (engine_.IsBusy() && GetTickCount64() < limit) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    Application::Instance().ProcessMessages();
+  }
+}
 
 template <typename F>
 int Updater::CallHook(F&& call) {
