@@ -140,7 +140,8 @@ TREVALLE_API void TREVALLE_CALL trevalle_settings_init(trevalle_settings* settin
  * Fails: TREVALLE_E_ARGUMENT (NULL settings or updater, a size smaller
  * than this version's, an address that is not http, https or file, a
  * public key that does not parse while require_signature is on, a language
- * out of range, neither version given), TREVALLE_E_INTERNAL. */
+ * out of range, neither version given), TREVALLE_E_THREAD (another thread
+ * has live updaters), TREVALLE_E_INTERNAL. */
 TREVALLE_API int TREVALLE_CALL trevalle_updater_create(const trevalle_settings* settings,
                                                        const trevalle_callbacks* callbacks, void* user,
                                                        trevalle_updater** updater);

@@ -2,6 +2,7 @@
 // exception through, every call on the updater's own thread.
 #include "capi/include/trevalle_update.h"
 
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -14,9 +15,25 @@
 
 using trevalle::win::Updater;
 
+namespace {
+
+// The transfers' notifications reach the thread that made the first live
+// updater: the others must live there too.
+std::atomic<int> gLiveUpdaters = 0;
+std::atomic<DWORD> gUpdaterThread = 0;
+
+}  // namespace
+
 struct trevalle_updater {
-  Updater updater;
+  trevalle_updater() {
+    if (gLiveUpdaters++ == 0) gUpdaterThread = thread;
+  }
+  ~trevalle_updater() { --gLiveUpdaters; }
+  trevalle_updater(const trevalle_updater&) = delete;
+  trevalle_updater& operator=(const trevalle_updater&) = delete;
+
   DWORD thread = GetCurrentThreadId();
+  Updater updater;
 };
 
 namespace {
@@ -127,6 +144,7 @@ int TREVALLE_CALL trevalle_updater_create(const trevalle_settings* settings, con
   if (updater) *updater = nullptr;
   if (!settings || !updater || !ValidSettings(*settings)) return TREVALLE_E_ARGUMENT;
   if (callbacks && callbacks->size < sizeof(trevalle_callbacks)) return TREVALLE_E_ARGUMENT;
+  if (gLiveUpdaters > 0 && gUpdaterThread != GetCurrentThreadId()) return TREVALLE_E_THREAD;
   return Guarded([&] {
     auto& application = trevalle::win::Application::Instance();
     application.SetTitle(trevalle::win::Widen(settings->title ? settings->title : "Update"));

@@ -23,15 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using win::testing::ScratchFolder;
 
-std::vector<std::wstring> PendingFilesIn(const fs::path& folder) {
-  std::vector<std::wstring> pending;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::wstring name = entry.path().filename().wstring();
-    if (name.ends_with(L".uTMP") || name.ends_with(L".ueTMP")) pending.push_back(name);
-  }
-  return pending;
-}
-
 // What the callbacks saw.
 struct Seen {
   int updateAvailableAnswer = 1;
@@ -228,13 +219,17 @@ TEST_F(CApi, CheckGivesEachResultWithoutAWindow) {
 TEST_F(CApi, CallsFromAnotherThreadOrInTheWrongStateAreRefused) {
   PublishRelease();
   ASSERT_EQ(Create(), TREVALLE_OK);
-  int fromThread = -1, destroyFromThread = -1;
+  int fromThread = -1, destroyFromThread = -1, createFromThread = -1;
+  trevalle_updater* second = nullptr;
   std::thread([&] {
     fromThread = trevalle_updater_check(updater_);
     destroyFromThread = trevalle_updater_destroy(updater_);
+    createFromThread = trevalle_updater_create(&settings_, nullptr, nullptr, &second);
   }).join();
   EXPECT_EQ(fromThread, TREVALLE_E_THREAD);
   EXPECT_EQ(destroyFromThread, TREVALLE_E_THREAD);
+  EXPECT_EQ(createFromThread, TREVALLE_E_THREAD);
+  EXPECT_EQ(second, nullptr);
   EXPECT_EQ(trevalle_updater_check(nullptr), TREVALLE_E_ARGUMENT);
   // Nothing downloaded yet.
   EXPECT_EQ(trevalle_updater_install(updater_), TREVALLE_E_STATE);

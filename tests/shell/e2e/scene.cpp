@@ -109,15 +109,6 @@ std::vector<DWORD> Scene::TrevalleProcesses(DWORD except) const {
   return found;
 }
 
-std::vector<std::wstring> PendingFilesIn(const fs::path& folder) {
-  std::vector<std::wstring> pending;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::wstring name = entry.path().filename().wstring();
-    if (name.ends_with(L".uTMP") || name.ends_with(L".ueTMP")) pending.push_back(name);
-  }
-  return pending;
-}
-
 HWND ButtonOf(HWND window, const std::wstring& caption) { return FindChild(window, L"Button", caption); }
 
 void CloseNotice(HWND notice) {
