@@ -73,8 +73,8 @@ int Updater::CallHook(F&& call) {
 }
 
 void Updater::BindEvents() {
-  engine_.OnBeginUpgrade = [this](TkxVarnel&, const std::string& message, TkvUpgradeMethod method, TkxStringList&,
-                                  bool& canUpgrade) {
+  engine_.OnBeginUpgrade = [this](TkxVarnel&, const std::string& message, TkvUpgradeMethod method,
+                                  TkxStringList& files, bool& canUpgrade) {
     method_ = method;
     sawUpdate_ = true;
     const int answer =
@@ -87,6 +87,9 @@ void Updater::BindEvents() {
     } else if (mode_ == Mode::Update && method == umRedirectToURL) {
       Record(TREVALLE_E_WEB_PAGE, message);
       canUpgrade = false;
+    } else if (mode_ == Mode::Interactive && method == umRedirectToURL) {
+      // Opening the page is the whole run, and no event follows it.
+      Finish(TREVALLE_UPDATE_AVAILABLE, files.Count() > 0 ? files[0] : std::string());
     }
   };
   engine_.OnLaterUpgrade = [this](TkxVarnel&) { Finish(TREVALLE_UPDATE_AVAILABLE); };
