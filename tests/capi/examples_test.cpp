@@ -131,8 +131,11 @@ TEST_P(Examples, CheckForUpdatesInstallsTheNewReleaseAndRestartsIt) {
 
 INSTANTIATE_TEST_SUITE_P(InstalledPackage, Examples,
                          ::testing::Values(ExampleCase{L"ExampleC.exe", {L"trevalle_update.dll"}, L"Example C"},
-                                           ExampleCase{L"ExampleCpp.exe", {}, L"Example C++"}),
-                         [](const auto& param) { return param.index == 0 ? "C" : "Cpp"; });
+                                           ExampleCase{L"ExampleCpp.exe", {}, L"Example C++"},
+                                           ExampleCase{L"ExampleCppIcon.exe", {}, L"Example C++"}),
+                         [](const auto& param) {
+                           return std::string(param.index == 0 ? "C" : param.index == 1 ? "Cpp" : "CppWithOwnResources");
+                         });
 
 }  // namespace
 }  // namespace trevalle::test
