@@ -108,7 +108,8 @@ typedef struct trevalle_callbacks {
    * cancels the run, deletes what it downloaded and ends it with
    * TREVALLE_E_CALLBACK. */
   int (*progress)(void* user, const char* file_url, int file_percent, int total_percent);
-  /* Every file is downloaded and verified. Return 1 to hand over to Swaplet
+  /* Every file is downloaded (and verified while require_signature is on).
+   * Return 1 to hand over to Swaplet
    * now, 0 to keep the files for trevalle_updater_install, anything else
    * drops them (TREVALLE_E_CALLBACK). */
   int (*downloaded)(void* user);

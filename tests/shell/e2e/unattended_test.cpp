@@ -140,6 +140,19 @@ TEST_F(Unattended, SilentUpdateWithRestartOpensTheNewWindow) {
   EXPECT_THAT(LogOf(scene), HasSubstr("restart: yes"));
 }
 
+TEST_F(Unattended, UpdateWithoutSilentOpensTheWindowAndAsksAtOnce) {
+  Scene scene(L"WindowedUpdate");
+  PublishRelease(scene);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort, L"/update");
+  EXPECT_TRUE(WaitForProgramWindow(trevalle.id, kMainTitle, kFormClass));
+  HWND question = WaitForMessageForm(trevalle.id);
+  ASSERT_TRUE(question);
+  EXPECT_THAT(MessageFormText(question), HasSubstr(L"Unattended"));
+  ASSERT_TRUE(ButtonOf(question, L"&Later"));
+  Click(ButtonOf(question, L"&Later"));
+  EXPECT_TRUE(WaitUntilGone(question));
+}
+
 struct FailureCase {
   const wchar_t* name;
   std::vector<std::string> (*infoLines)(const Scene&);
