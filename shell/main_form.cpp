@@ -1,6 +1,6 @@
 #include "shell/main_form.h"
 
-#include "program_version.h"
+#include "shell/engine_settings.h"
 #include "shell/resource_ids.h"
 #include "utils/win/application.h"
 
@@ -53,18 +53,7 @@ TMainForm::TMainForm()
 }
 
 void TMainForm::ConfigureVarnel() {
-  Varnel.AutoCheckDelay = 2000;
-  Varnel.InfoFileURL = TREVALLE_INFO_FILE_URL;
-  Varnel.UpdatePublicKey = TREVALLE_UPDATE_PUBLIC_KEY;
-  Varnel.VersionControl = byNumber;
-  Varnel.VersionNumber = TREVALLE_VERSION_TEXT;
-  Varnel.VersionDate = "06/01/2022";
-  Varnel.VersionDateAutoSet = true;
-  Varnel.ShowMessages = TkxVarnelShowMessages::All();
-  Varnel.Wizard.HideFileLocation = true;
-  Varnel.Wizard.Pic118x218.reset(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_WIZARD_PICTURE),
-                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  Varnel.ShowHostURLonError = true;
+  ApplyTrevalleSettings(Varnel);
   Varnel.Loaded();
 }
 

@@ -4,6 +4,7 @@
 
 #include "dialogs/ui/dpi.h"
 #include "dialogs/ui/form.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::ui {
 
@@ -11,7 +12,7 @@ Control::Control(Form& form, Control* parent, const Bounds& bounds, const Window
     : form_(form), parent_(parent), id_(form.NextControlId()), bounds_(bounds) {
   handle_ = CreateWindowExW(kind.exStyle, kind.className, L"", kind.style | WS_CHILD | WS_CLIPSIBLINGS,
                             0, 0, 0, 0, form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
-                            GetModuleHandleW(nullptr), nullptr);
+                            win::ThisModule(), nullptr);
 }
 
 Control::~Control() {

@@ -12,6 +12,7 @@
 #include "dialogs/ui/thread_windows.h"
 #include "dialogs/ui/timer.h"
 #include "utils/win/application.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::ui {
 namespace {
@@ -27,7 +28,7 @@ ATOM FormClass(WNDPROC procedure) {
     windowClass.lpfnWndProc = procedure;
     // The dialog manager keeps its state (default button, focus) here.
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hInstance = win::ThisModule();
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = kFormClass;
@@ -61,7 +62,7 @@ Form::Form(const FormOptions& options)
   (void)prepared;
   const DWORD exStyle = kExStyle | (options.topmost ? WS_EX_TOPMOST : 0);
   CreateWindowExW(exStyle, MAKEINTATOM(FormClass(WindowProc)), L"", kStyle, 0, 0, 0, 0,
-                  win::Application::Instance().MainWindow(), nullptr, GetModuleHandleW(nullptr), this);
+                  win::Application::Instance().MainWindow(), nullptr, win::ThisModule(), this);
   dpi_ = DpiOfWindow(handle_);
   ApplyClientSize();
 }

@@ -6,6 +6,7 @@
 #include "dialogs/win/texts.h"
 #include "utils/win/application.h"
 #include "utils/win/events.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 namespace {
@@ -15,7 +16,7 @@ DownloadWizardForm* wizardForm = nullptr;
 std::wstring GroupCaption(int key) { return L" " + GetText(key) + L" "; }
 
 win::GdiObject DefaultPicture() {
-  return win::GdiObject(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(TREVALLE_BMP_WIZARD_DEFAULT),
+  return win::GdiObject(LoadImageW(ThisModule(), MAKEINTRESOURCEW(TREVALLE_BMP_WIZARD_DEFAULT),
                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 

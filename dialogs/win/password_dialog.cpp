@@ -7,6 +7,7 @@
 #include "dialogs/win/art_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/wide.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 namespace {
@@ -32,7 +33,7 @@ PasswordForm::PasswordForm(PasswordTarget& engine)
       OKBtn(Add<ui::Button>(&BottomPanel, ui::Bounds{114, 68, 75, 23})),
       CancelBtn(Add<ui::Button>(&BottomPanel, ui::Bounds{204, 68, 75, 23})),
       engine_(engine) {
-  Image1.SetIcon(GetModuleHandleW(nullptr), TREVALLE_ICO_PASSWORD);
+  Image1.SetIcon(ThisModule(), TREVALLE_ICO_PASSWORD);
   OKBtn.SetDefault();
   OKBtn.SetModalResult(ui::mrOk);
   OKBtn.OnClick = [this] { engine_.SetCredentials(Narrow(UsernameEdit.Text()), Narrow(PasswordEdit.Text())); };

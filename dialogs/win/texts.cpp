@@ -1,4 +1,5 @@
 #include "dialogs/win/texts.h"
+#include "utils/win/this_module.h"
 
 #include <windows.h>
 
@@ -32,7 +33,7 @@ void LanguageSetting::Set(TkxVarnelLanguage value) {
 std::wstring GetText(int key) {
   const wchar_t* text = nullptr;
   // With no buffer, LoadStringW hands out the resource's own read-only text.
-  const int length = LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(TextBase() + key),
+  const int length = LoadStringW(ThisModule(), static_cast<UINT>(TextBase() + key),
                                  reinterpret_cast<wchar_t*>(&text), 0);
   return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
 }

@@ -4,6 +4,7 @@
 #include "dialogs/win/art_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/application.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 
@@ -14,7 +15,7 @@ UpgradeQuestionForm::UpgradeQuestionForm()
   YesBtn.SetModalResult(ui::mrYes);
   LaterBtn.SetCancel();
   LaterBtn.SetModalResult(ui::mrNo);
-  Icon.SetIcon(GetModuleHandleW(nullptr), TREVALLE_ICO_UPGRADE_QUESTION);
+  Icon.SetIcon(ThisModule(), TREVALLE_ICO_UPGRADE_QUESTION);
 }
 
 bool UpgradeQuestionForm::Ask(const std::wstring& upgradeMessage, bool autoClose, int delayMs) {

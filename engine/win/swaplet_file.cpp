@@ -5,6 +5,7 @@
 #include "utils/win/resources.h"
 #include "utils/win/unique_handle.h"
 #include "utils/win/wide.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 
@@ -12,7 +13,7 @@ void WriteSwapletFile(const std::string& path) {
   const FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr));
   if (!file) return;
-  ResourceToStream(GetModuleHandleW(nullptr), L"KXUPG", L"KXUPG", file.get());
+  ResourceToStream(ThisModule(), L"KXUPG", L"KXUPG", file.get());
 }
 
 }  // namespace trevalle::win

@@ -11,6 +11,7 @@
 #include "utils/win/folders.h"
 #include "utils/win/network.h"
 #include "utils/win/wide.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 namespace {
@@ -65,7 +66,7 @@ void TkxVarnel::CreateTimerWindow() {
   static const ATOM timerWindowClass = [] {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &TkxVarnel::TimerWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hInstance = ThisModule();
     windowClass.lpszClassName = kTimerWindowClass;
     return RegisterClassW(&windowClass);
   }();
@@ -73,7 +74,7 @@ void TkxVarnel::CreateTimerWindow() {
   // A hidden top-level window: a message-only one would not be asked
   // whether the user may log off.
   timerWindow_.reset(CreateWindowExW(0, kTimerWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr));
+                                     ThisModule(), nullptr));
   SetWindowLongPtrW(timerWindow_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

@@ -58,4 +58,13 @@ std::string InfoFileText(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::wstring> PendingFilesIn(const fs::path& folder) {
+  std::vector<std::wstring> pending;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name.ends_with(L".uTMP") || name.ends_with(L".ueTMP")) pending.push_back(name);
+  }
+  return pending;
+}
+
 }  // namespace trevalle::test

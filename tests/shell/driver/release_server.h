@@ -27,6 +27,8 @@ void WriteBytes(const fs::path& path, const std::string& bytes);
 // Writes a file under a server's root with a modification time later than
 // any published before, so no cache answers for the server.
 void PublishFile(const fs::path& path, const std::string& bytes);
+// The names of the pending files (".uTMP", ".ueTMP") in a folder and below.
+std::vector<std::wstring> PendingFilesIn(const fs::path& folder);
 // Info-file text: the lines, each ending with CR LF.
 std::string InfoFileText(const std::vector<std::string>& lines);
 

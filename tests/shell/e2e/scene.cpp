@@ -83,9 +83,9 @@ void Scene::PublishInfoFileBytes(const Server& server, const std::string& bytes)
   PublishFile(server.www / L"downloads" / L"corpupdates" / L"webinstall.inf", bytes);
 }
 
-StartedProcess Scene::StartTrevalle(int proxyPort) const {
+StartedProcess Scene::StartTrevalle(int proxyPort, const std::wstring& arguments) const {
   const std::wstring proxy = L"http://127.0.0.1:" + std::to_wstring(proxyPort == 0 ? 1 : proxyPort);
-  return StartProgram((app_ / L"Trevalle.exe").wstring(), L"",
+  return StartProgram((app_ / L"Trevalle.exe").wstring(), arguments,
                       {{L"http_proxy", proxy},
                        {L"TMP", temp_.wstring()},
                        {L"TEMP", temp_.wstring()},
@@ -107,15 +107,6 @@ std::vector<DWORD> Scene::TrevalleProcesses(DWORD except) const {
     if (id != except && IsUnder(ImagePathOf(id), app_)) found.push_back(id);
   }
   return found;
-}
-
-std::vector<std::wstring> PendingFilesIn(const fs::path& folder) {
-  std::vector<std::wstring> pending;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::wstring name = entry.path().filename().wstring();
-    if (name.ends_with(L".uTMP") || name.ends_with(L".ueTMP")) pending.push_back(name);
-  }
-  return pending;
 }
 
 HWND ButtonOf(HWND window, const std::wstring& caption) { return FindChild(window, L"Button", caption); }

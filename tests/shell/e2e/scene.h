@@ -52,7 +52,7 @@ class Scene {
 
   // Starts the installed Trevalle with `proxyPort` as its HTTP proxy (0: a
   // closed port, so no server answers).
-  StartedProcess StartTrevalle(int proxyPort) const;
+  StartedProcess StartTrevalle(int proxyPort, const std::wstring& arguments = L"") const;
   // The main window of the started program after its "Download" click.
   HWND ClickDownload(const StartedProcess& trevalle) const;
 
@@ -73,8 +73,6 @@ class Scene {
 HWND WaitForMessageForm(DWORD processId);
 std::wstring MessageFormText(HWND form);
 
-// The names of the pending files (".uTMP", ".ueTMP") in a folder and below.
-std::vector<std::wstring> PendingFilesIn(const fs::path& folder);
 HWND ButtonOf(HWND window, const std::wstring& caption);
 // Closes a notice window with its "Close" button and waits until it is gone.
 void CloseNotice(HWND notice);
