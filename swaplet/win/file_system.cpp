@@ -56,6 +56,11 @@ FileBytes ReadWholeFile(const Path& path) {
 
 bool Exists(const Path& path) { return path.ok() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool SamePath(const Path& a, const Path& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 bool IsDirectory(const Path& path) {
   if (!path.ok()) return false;
   DWORD attributes = GetFileAttributesW(path.c_str());

@@ -36,6 +36,8 @@ struct FileBytes {
 FileBytes ReadWholeFile(const Path& path);
 
 bool Exists(const Path& path);
+// The same path, without regard to case.
+bool SamePath(const Path& a, const Path& b);
 bool IsDirectory(const Path& path);
 // Creates every folder of the path's folder part, from the left; existing
 // folders and drive roots simply fail.

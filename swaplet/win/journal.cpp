@@ -37,7 +37,7 @@ bool ReadHex(const wchar_t* text, std::size_t length, DWORD& value) {
 JournalWriter::JournalWriter() { text_.Append(kMarker).Append(kLineEnd); }
 
 void JournalWriter::Add(const SwapItem& item) {
-  text_.Append(static_cast<wchar_t>(item.kind)).Append(L'\t').Append(item.existed ? L'1' : L'0').Append(L'\t');
+  text_.Append(static_cast<wchar_t>(item.kind)).Append(L'\t').Append(!item.existed ? L'0' : item.keepInPlace ? L'2' : L'1').Append(L'\t');
   text_.AppendHex(item.originalAttributes).Append(L'\t').AppendHex(item.finalAttributes);
   const Path* fields[] = {&item.target, &item.source, &item.staged, &item.kept, &item.backup, &item.valueName,
                           &item.oldValue};
@@ -126,7 +126,8 @@ bool Journal::Item(std::size_t i, SwapItem& out) const {
   if (fields[0][0] != static_cast<wchar_t>(ItemKind::kFile) && fields[0][0] != static_cast<wchar_t>(ItemKind::kFont))
     return false;
   out.kind = static_cast<ItemKind>(fields[0][0]);
-  out.existed = fields[1][0] == L'1';
+  out.existed = fields[1][0] != L'0';
+  out.keepInPlace = fields[1][0] == L'2';
   if (!ReadHex(fields[2], lengths[2], out.originalAttributes) || !ReadHex(fields[3], lengths[3], out.finalAttributes))
     return false;
   Path* paths[] = {&out.target, &out.source, &out.staged, &out.kept, &out.backup, &out.valueName, &out.oldValue};

@@ -21,6 +21,11 @@ struct SwapItem {
   ItemKind kind = ItemKind::kFile;
   // File: the target existed before. Font: its registry value existed.
   bool existed = false;
+  // File: the target stays in place, under a second name or as a copy, until
+  // the new file replaces it, so that it is never missing (the program
+  // itself: it must start whatever happens). Otherwise it is moved aside
+  // first, which a file held open by another program refuses.
+  bool keepInPlace = false;
   DWORD originalAttributes = 0;  // file: the target's, when it existed
   DWORD finalAttributes = 0;     // file: the new file's
   Path target;                   // file: the final path; font: the file in the fonts folder

@@ -76,8 +76,8 @@ bool ClearOwnName(const Path& path, Reason& reason) {
   return false;
 }
 
-bool PlanFile(JournalWriter& journal, const Path& target, const Path& source, const Path& staged, const Path& backup,
-              DWORD finalAttributes, Reason& reason) {
+bool PlanFile(const SwapState& state, JournalWriter& journal, const Path& target, const Path& source,
+              const Path& staged, const Path& backup, DWORD finalAttributes, Reason& reason) {
   SwapItem item;
   item.kind = ItemKind::kFile;
   item.target = target;
@@ -89,6 +89,8 @@ bool PlanFile(JournalWriter& journal, const Path& target, const Path& source, co
   item.existed = item.originalAttributes != INVALID_FILE_ATTRIBUTES;
   if (!item.existed) item.originalAttributes = 0;
   item.finalAttributes = finalAttributes;
+  const Path& program = state.SetupDesignated ? state.SavedTargetPath : state.TargetPath;
+  item.keepInPlace = item.existed && SamePath(target, program);
   if (!item.kept.ok() || !item.staged.ok()) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     DescribeFailure(reason, L"Could not plan", target, GetLastError());
@@ -132,7 +134,7 @@ bool PlanPendingFiles(const SwapState& state, JournalWriter& journal, Reason& re
     finalPath.Resize(static_cast<std::size_t>(written));
     const Path pending = Join(finalPath, kPendingSuffix.c_str());
     if (!Exists(pending)) continue;
-    if (!PlanFile(journal, finalPath, pending, pending, Path(), kArchive, reason)) return false;
+    if (!PlanFile(state, journal, finalPath, pending, pending, Path(), kArchive, reason)) return false;
   }
   return true;
 }
@@ -156,7 +158,7 @@ bool PlanPendingExecutable(SwapState& state, JournalWriter& journal, const wchar
   const Path placed = Join(state.TargetFolder, name);
   const Path backup = Join(BackupFolder(state.TargetFolder, state.TargetName), name);
   const DWORD attributes = state.SetupMode && placed == state.TargetPath ? kArchiveHidden : kArchive;
-  return PlanFile(journal, placed, Join(state.TempDir, pendingName), Join(placed, kStagedSuffix.c_str()), backup,
+  return PlanFile(state, journal, placed, Join(state.TempDir, pendingName), Join(placed, kStagedSuffix.c_str()), backup,
                   attributes, reason);
 }
 

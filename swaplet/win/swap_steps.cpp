@@ -17,15 +17,17 @@ bool Fail(Reason& reason, const wchar_t* what, const Path& path) {
 bool ApplyFile(const SwapItem& item, Reason& reason) {
   if (!(item.source == item.staged) && (StepFails() || !MoveDurably(item.source, item.staged, false)))
     return Fail(reason, L"Could not move the new file", item.source);
-  if (item.existed) {
+  if (item.existed && item.keepInPlace) {
     // A copy under a name of its own first, so that the kept name only ever
     // holds the whole old file.
     const Path partial = PartialCopy(item.kept);
     if (StepFails() || !KeepCopy(item.target, partial) || !MoveDurably(partial, item.kept, false))
       return Fail(reason, L"Could not keep a copy of", item.target);
     if (item.originalAttributes & FILE_ATTRIBUTE_READONLY) SetAttributes(item.target, FILE_ATTRIBUTE_NORMAL);
+  } else if (item.existed && (StepFails() || !MoveDurably(item.target, item.kept, false))) {
+    return Fail(reason, L"Could not move aside", item.target);
   }
-  if (StepFails() || !MoveDurably(item.staged, item.target, true))
+  if (StepFails() || !MoveDurably(item.staged, item.target, item.keepInPlace))
     return Fail(reason, L"Could not replace", item.target);
   SetAttributes(item.target, item.finalAttributes);
   return true;
@@ -44,8 +46,8 @@ bool ApplyFont(const SwapItem& item, Reason& reason) {
 void UndoFile(const SwapItem& item) {
   RemoveAnyFile(PartialCopy(item.kept));
   if (Exists(item.kept)) {
-    // The target is the new file, or still the old one when the swap
-    // stopped before replacing it (then both names may be one file).
+    // The target is the new file, missing, or still the old one when the
+    // swap stopped before replacing it (then both names may be one file).
     if (AttributesOf(item.target) & FILE_ATTRIBUTE_READONLY) SetAttributes(item.target, FILE_ATTRIBUTE_NORMAL);
     MoveDurably(item.kept, item.target, true);
     RemoveAnyFile(item.kept);

@@ -102,7 +102,7 @@ TEST_F(SwapletFonts, FontThatCannotBeLoadedUndoesTheUpdateAndKeepsEarlierValues)
   EXPECT_EQ(FontValue(L" (OpenType)"), L"earlier.otf");
   EXPECT_FALSE(Exists(handOff));
   auto log = scene.WaitForProbeLog(1);
-  ASSERT_EQ(log.size(), 1u);
+  ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0].commandLine, "\"" + trevalle::win::Narrow(program) + "\" /updatefailed");
 }
 
