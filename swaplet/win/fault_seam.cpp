@@ -3,7 +3,7 @@
 namespace trevalle::swaplet::win {
 namespace {
 
-enum class Fault { kNone, kFail, kStop };
+enum class Fault { kNone, kFail, kStop, kNoJournal };
 
 struct PlannedFault {
   Fault kind = Fault::kNone;
@@ -23,7 +23,9 @@ PlannedFault ReadPlannedFault() {
   const DWORD length = GetEnvironmentVariableW(L"TREVALLE_SWAPLET_FAULT", text, 64);
   if (length == 0 || length >= 64) return planned;
   const wchar_t* number = nullptr;
-  if (StartsWith(text, L"fail:", number)) {
+  if (StartsWith(text, L"no-journal", number)) {
+    planned.kind = Fault::kNoJournal;
+  } else if (StartsWith(text, L"fail:", number)) {
     planned.kind = Fault::kFail;
   } else if (StartsWith(text, L"stop:", number)) {
     planned.kind = Fault::kStop;
@@ -34,12 +36,19 @@ PlannedFault ReadPlannedFault() {
   return planned;
 }
 
+const PlannedFault& Planned() {
+  static const PlannedFault planned = ReadPlannedFault();
+  return planned;
+}
+
 }  // namespace
 
+bool JournalLeftOut() { return Planned().kind == Fault::kNoJournal; }
+
 bool StepFails() {
-  static PlannedFault planned = ReadPlannedFault();
+  const PlannedFault& planned = Planned();
   static unsigned long steps = 0;
-  if (planned.kind == Fault::kNone || ++steps != planned.step) return false;
+  if ((planned.kind != Fault::kFail && planned.kind != Fault::kStop) || ++steps != planned.step) return false;
   if (planned.kind == Fault::kStop) TerminateProcess(GetCurrentProcess(), 9);
   SetLastError(ERROR_SHARING_VIOLATION);
   return true;

@@ -2,6 +2,7 @@
 
 #include "swaplet/hand_off_contract.h"
 #include "swaplet/queue_lines.h"
+#include "swaplet/win/fault_seam.h"
 #include "swaplet/win/file_system.h"
 #include "swaplet/win/fonts.h"
 #include "swaplet/win/journal.h"
@@ -26,6 +27,7 @@ struct SwapState {
   Path QueueFilePath;
   Path JournalPath;
   FileBytes QueueText;
+  bool QueueUtf8 = false;  // else single-byte text in the ANSI code page
   Path TargetPath;
   const wchar_t* RestartParams = L"";
   bool SetupMode = false;
@@ -110,39 +112,55 @@ bool IsUtf8Marker(const char* line, std::size_t length) {
   return true;
 }
 
-// Each queue line names a file whose new contents wait beside it as
-// line + ".uTMP". UTF-8 after the marker line, else the ANSI code page.
-bool PlanPendingFiles(const SwapState& state, JournalWriter& journal, Reason& reason) {
+bool QueueIsUtf8(const SwapState& state) {
   QueueLines lines(state.QueueText.text(), state.QueueText.size);
   const char* line = nullptr;
   std::size_t length = 0;
-  UINT codePage = CP_ACP;
-  bool first = true;
+  return lines.Next(line, length) && IsUtf8Marker(line, length);
+}
+
+// Calls visit(path) for each path of the queue, UTF-8 after the marker line,
+// else in the ANSI code page; stops when visit returns false.
+template <typename Visit>
+bool ForEachQueuePath(const SwapState& state, Visit visit) {
+  QueueLines lines(state.QueueText.text(), state.QueueText.size);
+  const char* line = nullptr;
+  std::size_t length = 0;
+  const UINT codePage = state.QueueUtf8 ? CP_UTF8 : CP_ACP;
+  if (state.QueueUtf8) lines.Next(line, length);
   while (lines.Next(line, length)) {
-    if (first) {
-      first = false;
-      if (IsUtf8Marker(line, length)) {
-        codePage = CP_UTF8;
-        continue;
-      }
-    }
     if (length == 0 || length > kPathCapacity) continue;
-    Path finalPath;
-    const int written = MultiByteToWideChar(codePage, 0, line, static_cast<int>(length), finalPath.Buffer(),
-                                            static_cast<int>(finalPath.capacity()));
+    Path path;
+    const int written = MultiByteToWideChar(codePage, 0, line, static_cast<int>(length), path.Buffer(),
+                                            static_cast<int>(path.capacity()));
     if (written <= 0) continue;
-    finalPath.Resize(static_cast<std::size_t>(written));
-    const Path pending = Join(finalPath, kPendingSuffix.c_str());
-    if (!Exists(pending)) continue;
-    if (!PlanFile(state, journal, finalPath, pending, pending, Path(), kArchive, reason)) return false;
+    path.Resize(static_cast<std::size_t>(written));
+    if (!visit(path)) return false;
   }
   return true;
 }
 
+// A queue path naming a pending executable of the temporary folder (the
+// UTF-8 queue lists them); its file name there, or empty.
+Path ListedExecutable(const SwapState& state, const Path& path) {
+  if (!state.QueueUtf8 || !path.EndsWith(kPendingExecutableSuffix.c_str()) || !SamePath(FolderOf(path), state.TempDir))
+    return Path();
+  return NameOf(path);
+}
+
+// Each queue line names a file whose new contents wait beside it as
+// line + ".uTMP".
+bool PlanPendingFiles(const SwapState& state, JournalWriter& journal, Reason& reason) {
+  return ForEachQueuePath(state, [&](const Path& finalPath) {
+    if (!ListedExecutable(state, finalPath).empty()) return true;
+    const Path pending = Join(finalPath, kPendingSuffix.c_str());
+    return !Exists(pending) || PlanFile(state, journal, finalPath, pending, pending, Path(), kArchive, reason);
+  });
+}
+
 // One pending executable from the temporary folder: the old file of that
 // name will go to the backup folder, the new one takes its place.
-bool PlanPendingExecutable(SwapState& state, JournalWriter& journal, const wchar_t* entryName, Reason& reason) {
-  const Path pendingName(entryName);
+bool PlanPendingExecutable(SwapState& state, JournalWriter& journal, const Path& pendingName, Reason& reason) {
   Path name = pendingName;
   name.Truncate(name.size() - kPendingExecutableSuffix.size());
   if (!state.ReplacementChosen && MayReplaceTarget(name)) {
@@ -162,17 +180,36 @@ bool PlanPendingExecutable(SwapState& state, JournalWriter& journal, const wchar
                   attributes, reason);
 }
 
-bool PlanPendingExecutables(SwapState& state, JournalWriter& journal, Reason& reason) {
+// The pending executables the queue lists, or in the earlier form every
+// one of the temporary folder, in the order the directory search yields.
+template <typename Visit>
+bool ForEachPendingExecutable(const SwapState& state, Visit visit) {
+  if (state.QueueUtf8) {
+    return ForEachQueuePath(state, [&](const Path& path) {
+      const Path name = ListedExecutable(state, path);
+      return name.empty() || !Exists(path) || visit(name);
+    });
+  }
   WIN32_FIND_DATAW entry;
   Path pattern = Join(state.TempDir, L"*");
   pattern.Append(kPendingExecutableSuffix.c_str());
   trevalle::win::FindHandle find(pattern.ok() ? FindFirstFileW(pattern.c_str(), &entry) : INVALID_HANDLE_VALUE);
   if (!find) return true;
   do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    if (!PlanPendingExecutable(state, journal, entry.cFileName, reason)) return false;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !visit(Path(entry.cFileName))) return false;
   } while (FindNextFileW(find.get(), &entry));
   return true;
+}
+
+bool PlanPendingExecutables(SwapState& state, JournalWriter& journal, Reason& reason) {
+  Path own = state.TargetName;
+  own.Append(kPendingExecutableSuffix.c_str());
+  ForEachPendingExecutable(state, [&](const Path& name) {
+    if (SamePath(name, own)) state.ReplacementChosen = true;
+    return !state.ReplacementChosen;
+  });
+  return ForEachPendingExecutable(
+      state, [&](const Path& name) { return PlanPendingExecutable(state, journal, name, reason); });
 }
 
 const wchar_t* KindSuffix(FontKind kind) { return kind == FontKind::kTrueType ? L" (TrueType)" : L" (OpenType)"; }
@@ -219,16 +256,13 @@ void CommitAll(const Journal& journal) {
     if (journal.Item(i, item)) CommitItem(item);
 }
 
-// After a failure no pending executable may wait for the next run.
+// After a failure no pending executable may wait for the next run (the
+// earlier form of the queue does not name them: every one would be taken).
 void RemovePendingExecutables(const SwapState& state) {
-  WIN32_FIND_DATAW entry;
-  Path pattern = Join(state.TempDir, L"*");
-  pattern.Append(kPendingExecutableSuffix.c_str());
-  trevalle::win::FindHandle find(pattern.ok() ? FindFirstFileW(pattern.c_str(), &entry) : INVALID_HANDLE_VALUE);
-  if (!find) return;
-  do {
-    RemoveAnyFile(Join(state.TempDir, entry.cFileName));
-  } while (FindNextFileW(find.get(), &entry));
+  ForEachPendingExecutable(state, [&](const Path& name) {
+    RemoveAnyFile(Join(state.TempDir, name));
+    return true;
+  });
 }
 
 // What a swap leaves behind once it is committed or undone.
@@ -267,7 +301,7 @@ bool FinishInterruptedSwap(const SwapState& state, Reason& reason) {
 // Puts every planned item in place and commits, or undoes everything.
 bool SwapAll(const SwapState& state, JournalWriter& writer, Reason& reason) {
   Journal journal;
-  if (!writer.Write(state.JournalPath)) {
+  if (!JournalLeftOut() && !writer.Write(state.JournalPath)) {
     DescribeFailure(reason, L"Could not write", state.JournalPath, GetLastError());
     if (journal.Parse(writer.Text().data(), writer.Text().size())) UndoAll(journal);
     RemoveFile(state.JournalPath);
@@ -277,7 +311,7 @@ bool SwapAll(const SwapState& state, JournalWriter& writer, Reason& reason) {
   SwapItem item;
   bool applied = true;
   for (std::size_t i = 0; applied && i < journal.Count(); ++i) applied = journal.Item(i, item) && ApplyItem(item, reason);
-  if (applied && !MarkCommitting(state.JournalPath)) {
+  if (applied && !JournalLeftOut() && !MarkCommitting(state.JournalPath)) {
     DescribeFailure(reason, L"Could not write", state.JournalPath, GetLastError());
     applied = false;
   }
@@ -315,9 +349,7 @@ void RunSwap(const SwapletArguments<wchar_t>& arguments) {
   bool failed = FinishInterruptedSwap(state, reason);
 
   state.QueueText = ReadWholeFile(state.QueueFilePath);
-  Path ownPending = Join(state.TempDir, state.TargetName);
-  ownPending.Append(kPendingExecutableSuffix.c_str());
-  if (Exists(ownPending)) state.ReplacementChosen = true;
+  state.QueueUtf8 = QueueIsUtf8(state);
 
   JournalWriter journal;
   bool planned = !failed && PlanPendingFiles(state, journal, reason) && PlanPendingExecutables(state, journal, reason);
