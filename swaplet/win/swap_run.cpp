@@ -98,7 +98,10 @@ bool PlanFile(const SwapState& state, JournalWriter& journal, const Path& target
     DescribeFailure(reason, L"Could not plan", target, GetLastError());
     return false;
   }
-  if (!ClearOwnName(item.kept, reason) || !ClearOwnName(Join(item.kept, L"~"), reason)) return false;
+  // A stale kept name is replaced when the target is moved aside; the names
+  // that must be new are cleared first.
+  if (item.keepInPlace && (!ClearOwnName(item.kept, reason) || !ClearOwnName(Join(item.kept, L"~"), reason)))
+    return false;
   if (!(staged == source) && !ClearOwnName(staged, reason)) return false;
   journal.Add(item);
   return true;

@@ -24,7 +24,7 @@ bool ApplyFile(const SwapItem& item, Reason& reason) {
     if (StepFails() || !KeepCopy(item.target, partial) || !MoveDurably(partial, item.kept, false))
       return Fail(reason, L"Could not keep a copy of", item.target);
     if (item.originalAttributes & FILE_ATTRIBUTE_READONLY) SetAttributes(item.target, FILE_ATTRIBUTE_NORMAL);
-  } else if (item.existed && (StepFails() || !MoveDurably(item.target, item.kept, false))) {
+  } else if (item.existed && (StepFails() || !MoveDurably(item.target, item.kept, true))) {
     return Fail(reason, L"Could not move aside", item.target);
   }
   if (StepFails() || !MoveDurably(item.staged, item.target, item.keepInPlace))

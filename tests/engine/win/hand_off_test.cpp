@@ -113,7 +113,9 @@ TEST_F(HandOff, RefusedElevationPromptAbortsSaysSoAndKeepsTheProgramRunning) {
   Prepare(engine);
   EventLog events(engine);
   std::wstring notice;
-  RunUpdate(engine, events, [&] { notice = ReadAndCloseNotice(); });
+  Publish("Tool.exe", "MZ tool 2.0");
+  PublishInfoFile({"#version=2.0", "#url=" + Url("Tool.exe")});
+  RunQuietlyUntil(engine, events, "OnAborted", [&] { notice = ReadAndCloseNotice(); });
   EXPECT_THAT(notice, HasSubstr(L"ShellExecuteEx"));
   EXPECT_THAT(starts_->elevated, ElementsAre(std::pair{SwapletPath(), " " + ProcessArgument() + " \"" +
                                                                           AppExePath() + "\" +/afterupgrade0"}));
@@ -149,7 +151,7 @@ TEST_F(HandOff, FailedStartKeepsTheProgramRunningRemovesWhatWasPreparedAndSaysWh
   EXPECT_THAT(notice, HasSubstr(SystemErrorText(ERROR_ACCESS_DENIED)));
   EXPECT_THAT(starts_->direct, ::testing::SizeIs(1));
   const std::vector<std::string> names = events.Names();
-  EXPECT_THAT(names, ::testing::Contains(::testing::StartsWith("OnUpdateFailed ")));
+  EXPECT_THAT(names, ::testing::Contains("OnUpdateFailed"));
   EXPECT_THAT(names, ::testing::Not(::testing::Contains("OnDoOwnCloseAppMethod")));
   for (const wchar_t* left : {L"Tool.exe.ueTMP", L"UpgraderQueue.txt"}) EXPECT_FALSE(fs::exists(temp_.Path() / left));
   EXPECT_FALSE(fs::exists(SwapletPath()));

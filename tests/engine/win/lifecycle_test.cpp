@@ -7,6 +7,7 @@
 #include "tests/engine/win/event_log.h"
 #include "tests/support/driver/driver.h"
 #include "utils/win/app_paths.h"
+#include "utils/win/application.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::win::testing {
@@ -99,6 +100,7 @@ TEST(UpdateFailed, RaisedWithSwapletsReasonAndShownOnceTheProgramRuns) {
   wchar_t saved[MAX_PATH] = {};
   GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
   SetEnvironmentVariableW(L"TMP", temp.Path().c_str());
+  Application::Instance().SetTitle(L"Trevalle");
   const std::string reason = "Could not replace C:\\Apps\\data.dat:\nThe process cannot access the file.";
   WriteFile(temp.Path() / L"UpgraderFailure.txt", reason);
   {

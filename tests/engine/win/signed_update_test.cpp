@@ -80,7 +80,7 @@ TEST_F(SignedRun, MismatchedReleaseFileEndsTheRunAndLeavesNothingToInstall) {
 
   // Nor does the program's own restart hand anything of it to Swaplet.
   engine.RestartApplication("");
-  EXPECT_FALSE(fs::exists(temp_.Path() / L"UpgraderQueue.txt"));
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"), "#queue utf-8\r\n");
 }
 
 }  // namespace

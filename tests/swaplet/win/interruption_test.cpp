@@ -19,7 +19,9 @@ constexpr int kInterruptions = 20;
 // commit each: Swaplet is ended at 20 moments spread over all of them.
 constexpr int kSteps = 3 * kFiles + 4;
 
-std::wstring FileName(int i) { return L"file" + std::to_wstring(i) + L".dat"; }
+// In ten folders, as a release's files are.
+constexpr int kFolders = 10;
+std::wstring FileName(int i) { return L"part" + std::to_wstring(i % kFolders) + L"\\file" + std::to_wstring(i) + L".dat"; }
 std::string FileBytes(int release, int i) {
   return "release " + std::to_string(release) + " file " + std::to_string(i);
 }
@@ -36,6 +38,7 @@ class Folder {
   explicit Folder(const Scene& scene) : scene_(scene), program_(scene.App() + L"probe.exe") {}
 
   void Install(int release) const {
+    for (int i = 0; i < kFolders; ++i) CreateDirectoryW((scene_.App() + L"part" + std::to_wstring(i)).c_str(), nullptr);
     WriteFileBytes(program_, ProbeBytes(std::to_string(release)));
     for (int i = 0; i < kFiles; ++i) WriteFileBytes(scene_.App() + FileName(i), FileBytes(release, i));
   }
