@@ -5,6 +5,7 @@
 #include "engine/command_line.h"
 #include "engine/swaplet_command_line.h"
 #include "engine/win/varnel_links.h"
+#include "swaplet/hand_off_contract.h"
 #include "utils/date_time.h"
 #include "utils/win/app_paths.h"
 #include "utils/win/application.h"
@@ -116,8 +117,13 @@ void TkxVarnel::BindHandlers() {
 }
 
 void TkxVarnel::Loaded() {
-  if (!OnAfterRestart) return;
-  if (CommandLineArgument(Narrow(GetCommandLineW()), 1) == RestartParams()) OnAfterRestart(*this);
+  if (FinishInterruptedSwap()) return;
+  const std::string first = CommandLineArgument(Narrow(GetCommandLineW()), 1);
+  if (first == hand_off::kUpdateFailedArgument) {
+    ReportFailureOfLastSwap();
+  } else if (OnAfterRestart && first == RestartParams()) {
+    OnAfterRestart(*this);
+  }
 }
 
 void TkxVarnel::AbortQuestionClosed() {
@@ -167,6 +173,9 @@ LRESULT TkxVarnel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYENDSESSION:
       return 1;
+    case kShowFailureNotice:
+      ShowFailureNotice();
+      return 0;
     default:
       break;
   }

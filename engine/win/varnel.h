@@ -45,6 +45,7 @@ using TKXHostUnreachableEvent =
 using TKXLostFileEvent = std::function<void(TkxVarnel& Sender, const std::string& FileURL,
                                             std::int32_t ErrorCode, bool& ContinueUpgrade)>;
 using TKXVerificationFailedEvent = std::function<void(TkxVarnel& Sender, const std::string& Reason)>;
+using TKXUpdateFailedEvent = std::function<void(TkxVarnel& Sender, const std::string& Reason)>;
 
 // The download wizard's settings.
 struct TkxVarnelWizard {
@@ -62,7 +63,10 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   TkxVarnel();
   ~TkxVarnel() override;
 
-  // Called once the program has given the settings: raises OnAfterRestart
+  // Called once the program has given the settings. When Swaplet's swap was
+  // cut short, hands over to Swaplet to finish it (and closes the program);
+  // after a swap that failed and was undone ("/updatefailed"), raises
+  // OnUpdateFailed and shows the notice; otherwise raises OnAfterRestart
   // when the first argument is exactly RestartParams.
   void Loaded();
 
@@ -111,6 +115,10 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // (RequireSignature): the run ends, nothing of it is installed.
   TKXVerificationFailedEvent OnVerificationFailed;
   TkxHTTPPasswordRequestEvent OnPasswordRequest;  // the Sender is the engine
+  // The update could not be installed and the program is unchanged: Swaplet
+  // could not be started, or its swap failed and was undone. The reason is
+  // the system's (the step, the file and the system's text for a swap).
+  TKXUpdateFailedEvent OnUpdateFailed;
 
   // The name under which Swaplet is written out (temporary folder + "Update "
   // + the program's file name) and the caption of the download wizard: set
@@ -187,9 +195,22 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // AbortUpgrade's clean-up: the pending files of the cancelled run and of
   // the temporary folder.
   void DeleteRunFiles();
-  // The lines of files_ whose pending file this run has checked.
-  TkxStringList CheckedQueue() const;
-  void RunElevated(const std::string& FileName, const std::string& Params);
+  // Whether Swaplet was started (directly or elevated).
+  bool StartSwapletProcess(const std::string& Params);
+  void CloseForSwaplet();
+  // What the queue names: the final paths of this run's files (checked ones,
+  // with RequireSignature), then its pending executables of the temporary
+  // folder.
+  std::vector<std::string> QueuedPaths() const;
+  bool RunElevated(const std::string& FileName, const std::string& Params);
+  // Removes what the hand-off prepared, raises OnUpdateFailed, shows why.
+  void HandOffFailed(const std::wstring& reason);
+  void ReportFailedUpdate(const std::wstring& reason);
+  // At the program's start.
+  bool FinishInterruptedSwap();
+  void ReportFailureOfLastSwap();
+  void ShowFailureNotice();
+  static constexpr UINT kShowFailureNotice = WM_APP + 1;
 
   inline static std::string swapletFileName_;
   inline static std::wstring wizardCaption_;
@@ -210,6 +231,7 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   std::unique_ptr<PasswordLink> passwordLink_;
   std::unique_ptr<SwapletStarter> starter_;
   WindowHandle timerWindow_;
+  std::wstring failureNotice_;  // Swaplet's reason, until the notice is shown
 };
 
 }  // namespace trevalle::win

@@ -19,6 +19,7 @@ namespace trevalle::win::testing {
 struct SwapletStarts {
   bool elevate = false;        // what NeedsElevation answers
   bool refusePrompt = false;   // the elevated start fails as if the user said no
+  DWORD directError = ERROR_SUCCESS;  // what the direct start answers
   std::vector<std::string> direct;                                // command lines
   std::vector<std::pair<std::string, std::string>> elevated;      // file, parameters
 };
@@ -27,7 +28,10 @@ class RecordingStarter : public SwapletStarter {
  public:
   explicit RecordingStarter(std::shared_ptr<SwapletStarts> starts) : starts_(std::move(starts)) {}
   bool NeedsElevation() const override { return starts_->elevate; }
-  void StartDirect(const std::string& commandLine) const override { starts_->direct.push_back(commandLine); }
+  DWORD StartDirect(const std::string& commandLine) const override {
+    starts_->direct.push_back(commandLine);
+    return starts_->directError;
+  }
   ElevatedStart StartElevated(const std::string& file, const std::string& parameters) const override;
 
  private:

@@ -41,6 +41,7 @@ EventLog::EventLog(TkxVarnel& engine) {
   engine.OnVerificationFailed = [this](TkxVarnel&, const std::string& reason) {
     Add("OnVerificationFailed " + reason);
   };
+  engine.OnUpdateFailed = [this](TkxVarnel&, const std::string& reason) { Add("OnUpdateFailed " + reason); };
 }
 
 void EventLog::Add(std::string entry) {

@@ -95,7 +95,8 @@ TEST_F(EngineRun, SizeRuleSkipsAnUnchangedFileAndOnlyCheckedFilesAreQueued) {
                           "OnFileDone " + app + "changed.dat.uTMP", "OnFileStart " + Url("new.dat") + " 7000",
                           "OnFileDone " + app + "new.dat.uTMP", "OnEndUpgrade", "OnDoOwnCloseAppMethod"));
   EXPECT_EQ(test::ReadBytes(app_.Path() / L"same.dat"), std::string(5000, 'o'));
-  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"), app + "changed.dat\r\n" + app + "new.dat\r\n");
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"),
+            "#queue utf-8\r\n" + app + "changed.dat\r\n" + app + "new.dat\r\n");
 }
 
 TEST_F(EngineRun, DeclinedRestartKeepsThePendingFilesAndStartsNothing) {

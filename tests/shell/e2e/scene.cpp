@@ -39,10 +39,10 @@ fs::path NextTrevalleExe() { return FromUnixPath(NEXT_TREVALLE_EXE_UNIX); }
 fs::path ProbeExe() { return FromUnixPath(PROBE_EXE_UNIX); }
 fs::path TestFont() { return FromUnixPath(TEST_FONT_UNIX); }
 
-Scene::Scene(const std::wstring& name)
+Scene::Scene(const std::wstring& name, const std::wstring& appFolder)
     : name_(name),
       root_(fs::path(L"C:\\trevalle-e2e") / name),
-      app_(root_ / L"app"),
+      app_(root_ / appFolder),
       temp_(root_ / L"temp"),
       probeLog_(root_ / L"probe.log") {
   MakeDeletable(root_);

@@ -28,7 +28,8 @@ fs::path TestFont();
 
 class Scene {
  public:
-  explicit Scene(const std::wstring& name);
+  // The program's folder is root\name\appFolder.
+  explicit Scene(const std::wstring& name, const std::wstring& appFolder = L"app");
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
   // Ends what the scene's programs left running and removes its folders.

@@ -9,6 +9,7 @@
 #include "tests/shell/e2e/scene.h"
 #include "tests/utils/win/registry_fixture.h"
 #include "utils/win/unique_handle.h"
+#include "utils/win/wide.h"
 
 namespace trevalle::test {
 namespace {
@@ -396,6 +397,69 @@ TEST_F(WebInstall, CancelInTheWizardAsksFirstThenAborts) {
   EXPECT_TRUE(WaitUntilGone(wizard));
   EXPECT_TRUE(WaitUntil([&] { return PendingFilesIn(scene.Temp()).empty(); }, 5s));
   EXPECT_TRUE(FindProgramWindow(trevalle.id, kMainTitle, kFormClass));
+}
+
+// The program's path reaches Swaplet whole and the queue keeps every
+// letter: a folder with Chinese letters (outside the system's code page
+// here) and one with "+" and two blanks update and restart.
+TEST_F(WebInstall, ProgramFoldersWithChineseLettersPlusAndBlanksUpdateAndRestart) {
+  for (const std::wstring& folder : {std::wstring(L"\u7A0B\u5E8F \u6587\u4EF6"), std::wstring(L"C++  Tools")}) {
+    SCOPED_TRACE(win::Narrow(folder));
+    Scene scene(L"Paths", folder);
+    WriteBytes(scene.App() / L"data.txt", "release 1.0");
+    scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
+    scene.Publish(fast_, "data.txt", "release 2.0");
+    scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe"),
+                                  "#url0=" + scene.ReleaseURL("data.txt") + "=%current%data.txt"});
+    const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+    ASSERT_TRUE(scene.ClickDownload(trevalle));
+    HWND wizard = AcceptUpgrade(trevalle);
+    ASSERT_TRUE(WaitForCompletionPage(wizard));
+    Click(ButtonOf(wizard, L"&OK"));
+    ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
+
+    const DWORD restarted = WaitForRestart(scene, trevalle);
+    ASSERT_NE(restarted, 0u);
+    EXPECT_EQ(CommandLineOf(restarted).value_or(L""), L"\"" + (scene.App() / L"Trevalle.exe").wstring() + L"\" /afterupgrade");
+    EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "2.0");
+    EXPECT_EQ(ReadBytes(scene.App() / L"data.txt"), "release 2.0");
+    EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle Update Backup" / L"Trevalle.exe"), "1.0");
+  }
+}
+
+// A file of the program's folder held open by another program (a virus
+// scanner, say) makes the swap fail: Swaplet undoes it, the old program
+// starts again and tells the user, naming the file.
+TEST_F(WebInstall, SwapThatFailsIsUndoneAndTheRestartedProgramSaysSo) {
+  Scene scene(L"SwapFails");
+  WriteBytes(scene.App() / L"data.txt", "release 1.0");
+  scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
+  scene.Publish(fast_, "data.txt", "release 2.0");
+  scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe"),
+                                "#url0=" + scene.ReleaseURL("data.txt") + "=%current%data.txt"});
+  const win::FileHandle held(CreateFileW((scene.App() / L"data.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.valid());
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  ASSERT_TRUE(scene.ClickDownload(trevalle));
+  HWND wizard = AcceptUpgrade(trevalle);
+  ASSERT_TRUE(WaitForCompletionPage(wizard));
+  Click(ButtonOf(wizard, L"&OK"));
+  ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
+
+  const DWORD restarted = WaitForRestart(scene, trevalle);
+  ASSERT_NE(restarted, 0u);
+  EXPECT_THAT(CommandLineOf(restarted).value_or(L""), EndsWith(L"\" /updatefailed"));
+  HWND notice = WaitForMessageForm(restarted);
+  ASSERT_TRUE(notice);
+  EXPECT_THAT(MessageFormText(notice), HasSubstr(L"The update could not be installed. Your version is unchanged."));
+  EXPECT_THAT(MessageFormText(notice), HasSubstr(L"data.txt"));
+  CloseNotice(notice);
+  EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "1.0");
+  EXPECT_EQ(ReadBytes(scene.App() / L"data.txt"), "release 1.0");
+  EXPECT_THAT(PendingFilesIn(scene.App()), IsEmpty());
+  EXPECT_THAT(PendingFilesIn(scene.Temp()), IsEmpty());
+  EXPECT_FALSE(fs::exists(scene.App() / L"Trevalle Update Backup"));
 }
 
 }  // namespace
