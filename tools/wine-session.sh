@@ -33,6 +33,24 @@ make_prefix() {
   touch "$WINEPREFIX/.trevalle-ready"
 }
 
+# Windows finds the scripts that its dialog fonts lack through font links
+# (FontLink\SystemLink) and the system's script fallbacks; Wine follows the
+# same links. Link the dialog faces to the fonts with those scripts that
+# tools/setup.sh installs: Thai, Devanagari, Bengali, Tamil, the whole
+# Arabic alphabet (Urdu), and Chinese, Japanese and Korean.
+link_fonts() {
+  [ -f "$WINEPREFIX/.trevalle-fonts-linked" ] && return 0
+  local links='Loma.ttf,Loma\0Lohit-Devanagari.ttf,Lohit Devanagari\0Lohit-Bengali.ttf,Lohit Bengali'
+  links+='\0Lohit-Tamil.ttf,Lohit Tamil\0Scheherazade-Regular.ttf,Scheherazade\0wqy-microhei.ttc,WenQuanYi Micro Hei'
+  local face
+  for face in Tahoma 'Microsoft Sans Serif'; do
+    quiet wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d "$links" /f
+  done
+  quiet wineserver -w
+  touch "$WINEPREFIX/.trevalle-fonts-linked"
+}
+
 start_display() {
   if [ -f "$root/xvfb.pid" ] && kill -0 "$(cat "$root/xvfb.pid")" 2>/dev/null; then
     return 0
@@ -58,6 +76,7 @@ case $cmd in
     start_display
     export DISPLAY=$(cat "$root/display")
     make_prefix
+    link_fonts
     quiet wineserver -p
     quiet wine wineboot
     echo "wine prefix $WINEPREFIX on display $DISPLAY"

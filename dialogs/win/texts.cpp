@@ -29,6 +29,8 @@ void LanguageSetting::Set(TkxVarnelLanguage value) {
   }
 }
 
+bool TextsReadRightToLeft() { return ReadsRightToLeft(LanguageOfTextBase(TextBase())); }
+
 std::wstring GetText(int key) {
   const wchar_t* text = nullptr;
   // With no buffer, LoadStringW hands out the resource's own read-only text.

@@ -26,6 +26,10 @@ class LanguageSetting {
   TkxVarnelLanguage value_ = wlAuto;
 };
 
+// True when the language in use reads right to left: its windows are
+// mirrored.
+bool TextsReadRightToLeft();
+
 // The text of `key` in the language in use; empty when there is none.
 std::wstring GetText(int key);
 
