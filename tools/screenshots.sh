@@ -34,7 +34,7 @@ quiet() { "$@" </dev/null >/dev/null 2>&1; }
 # Scripts that Wine's own fonts lack come from system fonts that have them
 # (tools/setup.sh installs them), which Wine finds through fontconfig.
 for script in zh:fonts-wqy-microhei ja:fonts-wqy-microhei ar:fonts-dejavu-core he:fonts-dejavu-core \
-              hi:fonts-lohit-deva th:fonts-tlwg-loma-ttf; do
+              hi:fonts-lohit-deva th:fonts-noto-ui-core; do
   fc-list ":lang=${script%%:*}" family | grep -q . ||
     { echo "screenshots: no font for ${script%%:*} (apt-get install ${script#*:})" >&2; exit 1; }
 done
@@ -55,9 +55,14 @@ shot=$TREVALLE_WINE_ROOT/shot.txt
 
 for entry in "${languages[@]}"; do
   language=${entry%%:*}
+  locale=${entry#*:}
+  # The first program in a locale of another code page makes Wine rewrite the
+  # font links; link them again after it.
+  LC_ALL=$locale quiet wine "$preview" --version || true
+  LC_ALL=$locale "$top/tools/wine-session.sh" link-fonts "$TREVALLE_WINE_ROOT"
   for state in "${states[@]}"; do
     rm -f "$shot" "$shot.done"
-    LC_ALL=${entry#*:} wine "$preview" "$state" --shot "Z:${shot//\//\\}" </dev/null >/dev/null 2>&1 &
+    LC_ALL=$locale wine "$preview" "$state" --shot "Z:${shot//\//\\}" </dev/null >/dev/null 2>&1 &
     pid=$!
     for _ in $(seq 200); do [ -s "$shot" ] && break; sleep 0.1; done
     if [ ! -s "$shot" ]; then

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# wine-session.sh start|stop ROOT
+# wine-session.sh start|stop|link-fonts ROOT
 #
 # start: makes the prefix under ROOT once (fonts for title bars, a shared
 #        virtual desktop), starts an Xvfb display and a persistent wineserver
 #        and boots the prefix, every process detached from our output.
 # stop:  ends the wineserver and the display again.
+# link-fonts: links the dialog fonts again (Wine rewrites the links whenever
+#        a program runs in a locale of another code page), in a running
+#        session.
 set -euo pipefail
-cmd=${1:?usage: wine-session.sh start|stop ROOT}
+cmd=${1:?usage: wine-session.sh start|stop|link-fonts ROOT}
 here=$(cd "$(dirname "$0")" && pwd)
-TREVALLE_WINE_ROOT=${2:?usage: wine-session.sh start|stop ROOT}
+TREVALLE_WINE_ROOT=${2:?usage: wine-session.sh start|stop|link-fonts ROOT}
 . "$here/wine-env.sh"
 mkdir -p "$TREVALLE_WINE_ROOT" "$HOME"
 root=$TREVALLE_WINE_ROOT
@@ -39,16 +42,13 @@ make_prefix() {
 # tools/setup.sh installs: Thai, Devanagari, Bengali, Tamil, the whole
 # Arabic alphabet (Urdu), and Chinese, Japanese and Korean.
 link_fonts() {
-  [ -f "$WINEPREFIX/.trevalle-fonts-linked" ] && return 0
-  local links='Loma.ttf,Loma\0Lohit-Devanagari.ttf,Lohit Devanagari\0Lohit-Bengali.ttf,Lohit Bengali'
+  local links='NotoSansThaiUI-Regular.ttf,Noto Sans Thai UI\0Lohit-Devanagari.ttf,Lohit Devanagari\0Lohit-Bengali.ttf,Lohit Bengali'
   links+='\0Lohit-Tamil.ttf,Lohit Tamil\0Scheherazade-Regular.ttf,Scheherazade\0wqy-microhei.ttc,WenQuanYi Micro Hei'
   local face
   for face in Tahoma 'Microsoft Sans Serif'; do
     quiet wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
       /v "$face" /t REG_MULTI_SZ /d "$links" /f
   done
-  quiet wineserver -w
-  touch "$WINEPREFIX/.trevalle-fonts-linked"
 }
 
 start_display() {
@@ -76,10 +76,18 @@ case $cmd in
     start_display
     export DISPLAY=$(cat "$root/display")
     make_prefix
-    link_fonts
+    if [ ! -f "$WINEPREFIX/.trevalle-fonts-linked" ]; then
+      link_fonts
+      quiet wineserver -w
+      touch "$WINEPREFIX/.trevalle-fonts-linked"
+    fi
     quiet wineserver -p
     quiet wine wineboot
     echo "wine prefix $WINEPREFIX on display $DISPLAY"
+    ;;
+  link-fonts)
+    export DISPLAY=$(cat "$root/display")
+    link_fonts
     ;;
   stop)
     quiet wineserver -k || true
@@ -88,5 +96,5 @@ case $cmd in
       rm -f "$root/xvfb.pid" "$root/display"
     fi
     ;;
-  *) echo "usage: wine-session.sh start|stop ROOT" >&2; exit 2 ;;
+  *) echo "usage: wine-session.sh start|stop|link-fonts ROOT" >&2; exit 2 ;;
 esac

@@ -45,7 +45,7 @@ ui::FontSpec TitleFont(int height) { return {L"Times New Roman", height, true, t
 }  // namespace
 
 DownloadWizardForm::DownloadWizardForm(WizardEngine& engine)
-    : ui::Form({.clientWidth = 463, .clientHeight = 281, .rightToLeft = TextsReadRightToLeft()}),
+    : ui::Form({.clientWidth = 463, .clientHeight = 281, .font = TextsDialogFont(), .rightToLeft = TextsReadRightToLeft()}),
       Panel1(Add<ui::Panel>(nullptr, ui::Bounds{10, 10, 120, 220}, ui::PanelOptions{.loweredBevel = true})),
       Image1(Add<ui::Image>(&Panel1, ui::Bounds{1, 1, 118, 218})),
       Bevel1(Add<ui::Bevel>(nullptr, ui::Bounds{10, 238, 447, 2})),

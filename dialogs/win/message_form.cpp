@@ -20,6 +20,7 @@ std::wstring SetApart(const std::wstring& text) { return text.empty() ? text : L
 MessageForm::MessageForm()
     : ui::Form({.clientWidth = kClientWidth,
                  .clientHeight = kClientHeight,
+                 .font = TextsDialogFont(),
                  .topmost = true,
                  .rightToLeft = TextsReadRightToLeft()}),
       BottomPanel(Add<ui::Panel>(nullptr, ui::Bounds{0, 0, 0, 44}, ui::PanelOptions{.alignBottom = true})),
