@@ -3,6 +3,7 @@
 // /check or /update /silent, the same without any window.
 #include <windows.h>
 
+#include "dialogs/win/texts.h"
 #include "engine/varnel_settings.h"
 #include "shell/main_form.h"
 #include "shell/program_request.h"
@@ -15,6 +16,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using trevalle::win::Application;
   Application& application = Application::Instance();
   application.SetTitle(L"Trevalle");
+  // Before the first window: a right-to-left language mirrors every window.
+  win::DetectLanguage();
   const ProgramRequest request = ReadProgramRequest(win::Narrow(GetCommandLineW()), kDefaultRestartParams);
   if (request.mode != ProgramMode::Window && request.mode != ProgramMode::WindowUpdate) {
     return win::RunUnattended(request);

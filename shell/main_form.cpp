@@ -1,5 +1,7 @@
 #include "shell/main_form.h"
 
+#include "dialogs/win/texts.h"
+#include "program_version.h"
 #include "shell/engine_settings.h"
 #include "shell/resource_ids.h"
 #include "utils/win/application.h"
@@ -14,6 +16,7 @@ ui::FormOptions MainFormOptions() {
   options.clientWidth = 443;
   options.clientHeight = 233;
   options.font = {L"Tahoma", 11};
+  options.rightToLeft = TextsReadRightToLeft();
   return options;
 }
 
@@ -28,7 +31,8 @@ TMainForm::TMainForm()
     : ui::Form(MainFormOptions()),
       Button1(Add<ui::Button>(nullptr, ui::Bounds{168, 176, 75, 25}, L"Download")),
       Memo1(Add<ui::Edit>(nullptr, ui::Bounds{40, 32, 353, 105},
-                          ui::EditOptions{.kind = ui::EditOptions::Kind::MultiLine})),
+                          // Its text is English in every language.
+                          ui::EditOptions{.kind = ui::EditOptions::Kind::MultiLine, .leftToRight = true})),
       bigIcon_(LoadProgramIcon(SM_CXICON, SM_CYICON)),
       smallIcon_(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON)) {
   SetCaption(L"Trevalle Web Install");

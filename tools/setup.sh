@@ -11,6 +11,7 @@ packages=(
   cmake ninja-build googletest
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
   wine wine64 fonts-wine fonts-wqy-microhei
+  fonts-lohit-deva fonts-lohit-beng-bengali fonts-lohit-taml fonts-tlwg-loma-ttf fonts-noto-ui-core fonts-sil-scheherazade
   xvfb xauth x11-apps imagemagick
   nginx-light fonts-dejavu-core
   clang libclang-rt-14-dev libssl-dev curl python3 openssl

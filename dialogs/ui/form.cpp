@@ -52,7 +52,10 @@ bool DialogKeys(MSG& msg) {
 }  // namespace
 
 Form::Form(const FormOptions& options)
-    : font_(options.font), clientWidth_(options.clientWidth), clientHeight_(options.clientHeight) {
+    : font_(options.font),
+      rightToLeft_(options.rightToLeft),
+      clientWidth_(options.clientWidth),
+      clientHeight_(options.clientHeight) {
   static const bool prepared = [] {
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&classes);
@@ -60,7 +63,8 @@ Form::Form(const FormOptions& options)
     return true;
   }();
   (void)prepared;
-  const DWORD exStyle = kExStyle | (options.topmost ? WS_EX_TOPMOST : 0);
+  const DWORD exStyle = kExStyle | (options.topmost ? WS_EX_TOPMOST : 0) |
+                        (options.rightToLeft ? WS_EX_LAYOUTRTL | WS_EX_RTLREADING : 0);
   CreateWindowExW(exStyle, MAKEINTATOM(FormClass(WindowProc)), L"", kStyle, 0, 0, 0, 0,
                   win::Application::Instance().MainWindow(), nullptr, win::ThisModule(), this);
   dpi_ = DpiOfWindow(handle_);

@@ -21,7 +21,7 @@ constexpr int kLabelGap = 6;
 }  // namespace
 
 PasswordForm::PasswordForm(PasswordTarget& engine)
-    : ui::Form({.clientWidth = 297, .clientHeight = 141}),
+    : ui::Form({.clientWidth = 297, .clientHeight = 141, .font = TextsDialogFont(), .rightToLeft = TextsReadRightToLeft()}),
       Label1(Add<ui::Label>(nullptr, ui::Bounds{kTextLeft, 5, 246, 0}, ui::LabelOptions{.wordWrap = true})),
       Image1(Add<ui::Image>(nullptr, ui::Bounds{7, 5, 32, 32})),
       BottomPanel(Add<ui::Panel>(nullptr, ui::Bounds{0, 0, 0, 98}, ui::PanelOptions{.alignBottom = true})),
@@ -35,6 +35,7 @@ PasswordForm::PasswordForm(PasswordTarget& engine)
       engine_(engine) {
   Image1.SetIcon(ThisModule(), TREVALLE_ICO_PASSWORD);
   OKBtn.SetDefault();
+  OKBtn.KeepBefore(CancelBtn);
   OKBtn.SetModalResult(ui::mrOk);
   OKBtn.OnClick = [this] { engine_.SetCredentials(Narrow(UsernameEdit.Text()), Narrow(PasswordEdit.Text())); };
   CancelBtn.SetCancel();

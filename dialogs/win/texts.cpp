@@ -30,6 +30,16 @@ void LanguageSetting::Set(TkxVarnelLanguage value) {
   }
 }
 
+bool TextsReadRightToLeft() { return ReadsRightToLeft(LanguageOfTextBase(TextBase())); }
+
+// Thai shows in the system's Thai interface face: not every system's dialog
+// face has Thai letters (Wine's has none), and where the face is missing
+// the font mapper still finds one with the script.
+ui::FontSpec TextsDialogFont() {
+  if (LanguageOfTextBase(TextBase()) == wlThai) return ui::FontSpec{L"Leelawadee UI", ui::DialogFont().height};
+  return ui::DialogFont();
+}
+
 std::wstring GetText(int key) {
   const wchar_t* text = nullptr;
   // With no buffer, LoadStringW hands out the resource's own read-only text.

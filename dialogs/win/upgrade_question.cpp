@@ -12,6 +12,7 @@ UpgradeQuestionForm::UpgradeQuestionForm()
     : YesBtn(Add<ui::Button>(&BottomPanel, ui::Bounds{62, 13, 75, 23}, L"Yes!")),
       LaterBtn(Add<ui::Button>(&BottomPanel, ui::Bounds{191, 13, 75, 23}, L"Later")) {
   YesBtn.SetDefault();
+  YesBtn.KeepBefore(LaterBtn);
   YesBtn.SetModalResult(ui::mrYes);
   LaterBtn.SetCancel();
   LaterBtn.SetModalResult(ui::mrNo);

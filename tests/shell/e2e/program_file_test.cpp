@@ -65,10 +65,10 @@ TEST_F(ProgramFile, DeclaresItsVersionAndStartsWithTheUsersRights) {
   const std::string_view manifest = Resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
   EXPECT_THAT(std::string(manifest), HasSubstr("level=\"asInvoker\""));
   EXPECT_THAT(std::string(manifest), HasSubstr("Microsoft.Windows.Common-Controls"));
-  // The text table of all 29 languages: key 1 of the first and the last.
+  // The text table of every language: key 1 of the first and the last.
   wchar_t text[64];
   EXPECT_GT(LoadStringW(module_.get(), 41001, text, 64), 0);
-  EXPECT_GT(LoadStringW(module_.get(), 42401, text, 64), 0);
+  EXPECT_GT(LoadStringW(module_.get(), 43451, text, 64), 0);
 }
 
 }  // namespace
