@@ -147,7 +147,39 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_CONNECT(self):
         self.body = self.read_body()
         self.log_request_json()
-        self.simple(501, "Not Implemented", "CONNECT is not supported")
+        if not self.server.tunnel_port:
+            self.simple(501, "Not Implemented", "CONNECT is not supported")
+            return
+        self.tunnel(self.server.tunnel_port)
+
+    def tunnel(self, port):
+        """Joins the client to 127.0.0.1:port, whatever host it named (an
+        HTTPS proxy for a server that only exists here)."""
+        try:
+            upstream = socket.create_connection(("127.0.0.1", port), timeout=10)
+        except OSError:
+            self.simple(502, "Bad Gateway", "the tunnel's server does not answer")
+            return
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.wfile.flush()
+        client = self.connection
+        sockets = [client, upstream]
+        try:
+            while True:
+                readable, _, _ = select.select(sockets, [], [], self.timeout)
+                if not readable:
+                    break
+                for source in readable:
+                    data = source.recv(65536)
+                    if not data:
+                        raise Stop()
+                    (upstream if source is client else client).sendall(data)
+        except (Stop, OSError):
+            pass
+        finally:
+            upstream.close()
+            self.close_connection = True
 
     def dispatch(self):
         try:
@@ -438,6 +470,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.proxy_auth = options.proxy_auth
         self.proxy_user = options.proxy_user
         self.proxy_password = options.proxy_password
+        self.tunnel_port = options.tunnel
         self.log_path = options.log
         self.lock = threading.Lock()
         self.active = 0
@@ -491,6 +524,8 @@ def main():
     parser.add_argument("--proxy-auth", action="store_true", help="absolute-form requests need proxy credentials")
     parser.add_argument("--proxy-user", default="proxyuser")
     parser.add_argument("--proxy-password", default="proxypass")
+    parser.add_argument("--tunnel", type=int, default=0,
+                        help="answer CONNECT for any host with a tunnel to this port of 127.0.0.1")
     parser.add_argument("--make-file")
     parser.add_argument("--size", type=int, default=0)
     parser.add_argument("--seed", type=int, default=0)
