@@ -48,6 +48,12 @@ using TkxConnectionBrokenEvent =
                        std::int32_t BytesTransferred, TkxStream* DataStream)>;
 using TkxHTTPStatusErrorEvent =
     std::function<void(TkxCustomHTTP& Sender, std::int32_t StatusCode, TkxStream* DataStream)>;
+// ErrorCode: the network library's; Reason: the system's own text for it
+// (or the component's, where the system has none).
+using TkxSecurityFailureEvent =
+    std::function<void(TkxCustomHTTP& Sender, std::uint32_t ErrorCode, const std::string& Reason)>;
+using TkxServerCertificateEvent =
+    std::function<void(TkxCustomHTTP& Sender, const TkxServerCertificate& Certificate)>;
 
 class TkxCustomHTTP : public TkxLoginComponent {
  public:
@@ -95,6 +101,9 @@ class TkxCustomHTTP : public TkxLoginComponent {
   TkxSendProgressEvent OnSendProgress;
   TkxHTTPPasswordRequestEvent OnPasswordRequired;
   TkxHTTPProxyAuthenticationEvent OnProxyAuthenticationRequest;
+  // A secure server's certificate, once it was shown (also when it is
+  // refused, where the system still describes it).
+  TkxServerCertificateEvent OnServerCertificate;
   // Outcomes. The stream of OnTransferComplete, OnConnectionBroken and
   // OnHTTPStatusError is freed right after the call.
   TkxTransferCompleteEvent OnTransferComplete;
@@ -103,6 +112,9 @@ class TkxCustomHTTP : public TkxLoginComponent {
   TkxConnectionBrokenEvent OnConnectionBroken;
   TkxNotifyEvent OnNoResponse;
   TkxHTTPStatusErrorEvent OnHTTPStatusError;
+  // Refused for its security: a certificate the system does not trust, or
+  // a secure address redirected to a plain one. Nothing was received.
+  TkxSecurityFailureEvent OnSecurityFailure;
   TkxNotifyEvent OnTransferUnfinished;
   TkxNotifyEvent OnTransferAborted;
 
@@ -147,6 +159,7 @@ class TkxCustomHTTP : public TkxLoginComponent {
   void RaiseSendProgress(Transfer& transfer);
   void RaisePasswordRequired(Transfer& transfer);
   void RaiseProxyAuthentication(Transfer& transfer);
+  void RaiseServerCertificate(Transfer& transfer);
   void TransferAbortedOnWorker(Transfer& transfer);
 
   std::uint32_t transferBufferSize_ = kDefaultBufferSize;
