@@ -81,13 +81,23 @@ void TkxVarnel::InfoFileReceived(TkxStream* body) {
 
 void TkxVarnel::RefuseRelease(const std::string& reason) {
   if (OnVerificationFailed) OnVerificationFailed(*this, reason);
+  EndUntrustedRun(GetText(txVerificationFailed));
+}
+
+void TkxVarnel::RefuseServer(const std::string& reason) {
+  if (OnServerNotTrusted) OnServerNotTrusted(*this, URL, reason);
+  const std::wstring server = ShowHostURLonError ? L"https://" + Widen(URLHostName()) + L": " : L"";
+  EndUntrustedRun(GetText(txVerificationFailed) + L"\n\n" + server + Widen(reason));
+}
+
+void TkxVarnel::EndUntrustedRun(const std::wstring& notice) {
   if (infoFileMode_) {
     upgradeAvailable_ = false;
     SignalEvent(doneEvent_);
   } else {
     AbortUpgrade();
   }
-  if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(GetText(txVerificationFailed), ikError);
+  if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(notice, ikError);
 }
 
 void TkxVarnel::ProcessInfoFile(const std::string& text) {
@@ -143,6 +153,8 @@ void TkxVarnel::HandleNoResponse() {
   }
   StopTransfer();
 }
+
+void TkxVarnel::HandleSecurityFailure(const std::string& Reason) { RefuseServer(Reason); }
 
 void TkxVarnel::HandleConnectionBroken() {
   Raise(OnConnLost);

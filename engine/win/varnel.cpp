@@ -103,6 +103,9 @@ void TkxVarnel::BindHandlers() {
     HandleHTTPStatusError(StatusCode);
   };
   OnNoResponse = [this](TkxCustomHTTP&) { HandleNoResponse(); };
+  OnSecurityFailure = [this](TkxCustomHTTP&, std::uint32_t, const std::string& Reason) {
+    HandleSecurityFailure(Reason);
+  };
   OnPasswordRequired = [this](TkxCustomHTTP&, const std::string& Realm, bool& TryAgain) {
     HandlePasswordRequired(Realm, TryAgain);
   };

@@ -44,6 +44,8 @@ using TKXHostUnreachableEvent =
 using TKXLostFileEvent = std::function<void(TkxVarnel& Sender, const std::string& FileURL,
                                             std::int32_t ErrorCode, bool& ContinueUpgrade)>;
 using TKXVerificationFailedEvent = std::function<void(TkxVarnel& Sender, const std::string& Reason)>;
+using TKXServerNotTrustedEvent =
+    std::function<void(TkxVarnel& Sender, const std::string& URL, const std::string& Reason)>;
 
 // The download wizard's settings.
 struct TkxVarnelWizard {
@@ -102,6 +104,11 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // The info file or a release file does not verify under UpdatePublicKey
   // (RequireSignature): the run ends, nothing of it is installed.
   TKXVerificationFailedEvent OnVerificationFailed;
+  // The server of the info file or of a release file was refused for its
+  // security: a certificate the system does not trust, or a secure address
+  // redirected to a plain one (Reason: the system's). The run ends as for a
+  // release that does not verify, and the same notice names the reason.
+  TKXServerNotTrustedEvent OnServerNotTrusted;
   TkxHTTPPasswordRequestEvent OnPasswordRequest;  // the Sender is the engine
 
   // The name under which Swaplet is written out (temporary folder + "Update "
@@ -137,6 +144,10 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // Raises OnVerificationFailed, ends the run (with AbortUpgrade once
   // downloads have begun) and shows the notice.
   void RefuseRelease(const std::string& reason);
+  void RefuseServer(const std::string& reason);
+  // Ends a run whose info file, release file or server is not trusted, and
+  // shows `notice` with mVerificationFailed.
+  void EndUntrustedRun(const std::wstring& notice);
   void StopTransfer();
   void ShowNotice(const std::wstring& text, int iconKind) const;
   void Raise(const TNotifyEvent& event);
@@ -151,6 +162,7 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void HandleConnectionBroken();
   void HandleHTTPStatusError(std::int32_t StatusCode);
   void HandleNoResponse();
+  void HandleSecurityFailure(const std::string& Reason);
   void HandlePasswordRequired(const std::string& Realm, bool& TryAgain);
   void HandleTransferAborted();
 

@@ -125,7 +125,10 @@ http {
     root $root;
     limit_rate \$trevalle_rate;
     location / { }
-    location = /test-ca.crl { alias $ca/ca.crl; }$auth_lines
+    location = /test-ca.crl { alias $ca/ca.crl; }
+    # /to-http/PATH and /to-https/PATH redirect (302) to PATH over HTTP or HTTPS.
+    location ^~ /to-http/ { rewrite ^/to-http(/.*)\$ http://127.0.0.1:$port\$1 redirect; }
+    location ^~ /to-https/ { rewrite ^/to-https(/.*)\$ https://127.0.0.1:$tls_port\$1 redirect; }$auth_lines
   }
   $refused_servers
 }
