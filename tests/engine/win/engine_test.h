@@ -41,6 +41,8 @@ class EngineTest : public ::testing::Test {
 
   // Address of a file in this test's folder on nginx.
   std::string Url(const std::string& file) const;
+  // The same over HTTPS, on nginx's trusted port or the given one.
+  std::string SecureUrl(const std::string& file, int port = 0) const;
   void Publish(const std::string& file, const std::string& bytes) const;
   // Signed with the key the engine is given; the release files are signed
   // as published at that moment.
