@@ -19,6 +19,7 @@
 #include "engine/win/swaplet_starter.h"
 #include "engine/win/verified_files.h"
 #include "http/win/custom_http.h"
+#include "utils/info_file_verification.h"
 #include "utils/signed_info_file.h"
 #include "utils/string_list.h"
 #include "utils/win/unique_handle.h"
@@ -141,6 +142,10 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void SetInfoFileMode(bool value);
   void InfoFileReceived(TkxStream* body);
   void ProcessInfoFile(const std::string& text);
+  // Whether a verified info file is no older than the newest this program
+  // accepted from InfoFileURL (and keeps its time as the newest); sets the
+  // failure otherwise.
+  bool AcceptSigningTime(VerifiedInfoFile& verified);
   // Raises OnVerificationFailed, ends the run (with AbortUpgrade once
   // downloads have begun) and shows the notice.
   void RefuseRelease(const std::string& reason);

@@ -54,8 +54,9 @@ void EngineTest::Publish(const std::string& file, const std::string& bytes) cons
   test::PublishFile(server_.www / L"engine" / name_ / Widen(file), bytes);
 }
 
-void EngineTest::PublishInfoFile(const std::vector<std::string>& lines) const {
-  Publish("webinstall.inf", test::SignInfoFile(test::InfoFileText(lines), server_.www, test::ReleasePrivateKey()));
+void EngineTest::PublishInfoFile(const std::vector<std::string>& lines, std::optional<SigningTime> signedAt) const {
+  Publish("webinstall.inf",
+          test::SignInfoFile(test::InfoFileText(lines), server_.www, test::ReleasePrivateKey(), signedAt));
 }
 
 void EngineTest::PublishUnsignedInfoFile(const std::vector<std::string>& lines) const {
