@@ -119,6 +119,10 @@ def html_page(code, title, text=""):
     return body.encode()
 
 
+# How far before a break a resuming client may ask again (cutat).
+RESUME_OVERLAP = 65536
+
+
 class Stop(Exception):
     """The connection is finished with (cut, dropped or gone)."""
 
@@ -433,6 +437,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command == "HEAD":
             return
 
+        cut = self.scheduled_cut(size, first)
+        if cut is not None:
+            send = cut if send is None else min(send, cut)
         limit = length if send is None else max(0, min(send, length))
         self.send_body(content, first, limit, rate, time.monotonic() + max_seconds)
         if limit < length or nolength:
@@ -442,6 +449,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(min(max(0, self.int_param("hold", 300)), 5000) / 1000.0)
                 self.drop()
             self.close_connection = True
+
+    def scheduled_cut(self, size, first):
+        """With cutat=P1,P2,... (percent of the resource): a response breaks
+        off at the first of those positions more than RESUME_OVERLAP bytes
+        after its start, so a client that resumes after each break (up to
+        that much before it, to check the overlap) meets each cut once."""
+        if "cutat" not in self.query:
+            return None
+        for percent in self.query["cutat"].split(","):
+            try:
+                position = size * int(percent) // 100
+            except ValueError:
+                continue
+            if position > first + RESUME_OVERLAP:
+                return position - first
+        return None
 
     def send_body(self, content, offset, count, rate, deadline):
         step = CHUNK if rate <= 0 else max(1, min(CHUNK, rate // 20))

@@ -101,6 +101,10 @@ expect "echoed body and headers" "a=1&b=2 42" \
 expect "date headers" "Last-Modified: Wed, 21 Oct 2015 07:28:00 GMT|no Date" \
   "$(curl -s -D - -o /dev/null "$f/date?size=1&date=none&lastmod=Wed,%2021%20Oct%202015%2007:28:00%20GMT" |
      tr -d '\r' | awk '/^Last-Modified/{l=$0} /^Date/{d=1} END{print l "|" (d ? "Date" : "no Date")}')"
+# A cut schedule meets a resuming client once per position.
+expect "cut at 30%" "200 300000 18" "$(fetch "$f/data?size=1000000&cutat=30,60,90")"
+expect "resumed, cut at 60%" "206 310000 18" "$(fetch -r 290000- "$f/data?size=1000000&cutat=30,60,90")"
+expect "resumed past the last cut" "206 50000 0" "$(fetch -r 950000- "$f/data?size=1000000&cutat=30,60,90")"
 [ "$(wc -l <"$dir/fault.log")" -gt 10 ] || fail "fault.log holds the requests"
 
 "$here/servers.sh" stop "$dir"
