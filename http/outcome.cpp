@@ -15,6 +15,7 @@ TkxOutcome ClassifyOutcome(const TkxFinishedState& state) {
   if (state.Succeeded) {
     return state.HasDataStream ? TkxOutcome::Complete : TkxOutcome::NothingToTransfer;
   }
+  if (state.SecurityError != 0) return TkxOutcome::SecurityFailure;
   if (IsBodyStatus(state.StatusCode)) return TkxOutcome::ConnectionBroken;
   if (state.StatusCode == -1) return TkxOutcome::NoResponse;
   return TkxOutcome::HTTPStatusError;

@@ -2,11 +2,13 @@
 // its end, and what ends a run early in either phase.
 #include "dialogs/win/message_window.h"
 #include "dialogs/win/upgrade_question.h"
+#include "engine/win/accepted_signing_time.h"
 #include "engine/win/temp_files.h"
 #include "engine/win/varnel.h"
 #include "engine/win/varnel_links.h"
 #include "utils/info_file.h"
 #include "utils/version_decision.h"
+#include "utils/win/app_paths.h"
 #include "utils/win/application.h"
 #include "utils/win/browser.h"
 #include "utils/win/events.h"
@@ -66,7 +68,7 @@ void TkxVarnel::InfoFileReceived(TkxStream* body) {
   const std::string text = Narrow(WidenAnsi(bytes));
   if (RequireSignature) {
     VerifiedInfoFile verified = VerifyInfoFileWithKeyText(bytes, text, UpdatePublicKey);
-    if (!verified.ok()) {
+    if (!verified.ok() || !AcceptSigningTime(verified)) {
       RefuseRelease(verified.reason);
       return;
     }
@@ -75,8 +77,35 @@ void TkxVarnel::InfoFileReceived(TkxStream* body) {
   ProcessInfoFile(text);
 }
 
+bool TkxVarnel::AcceptSigningTime(VerifiedInfoFile& verified) {
+  const AcceptedSigningTime accepted(AppExeFileName(), InfoFileURL);
+  const std::optional<SigningTime> newest = accepted.Newest();
+  static_cast<Verification&>(verified) = CheckNotReplayed(verified.signedAt, newest);
+  if (!verified.ok()) return false;
+  // Without the record an older info file could be served again next
+  // time: not accepted either, as long as it cannot be kept.
+  if (verified.signedAt && verified.signedAt != newest) {
+    if (const auto error = accepted.Remember(*verified.signedAt)) {
+      verified.failure = VerificationFailure::replayed;
+      verified.reason = "the signing time of the info file cannot be kept: " + *error;
+      return false;
+    }
+  }
+  return true;
+}
+
 void TkxVarnel::RefuseRelease(const std::string& reason) {
   if (OnVerificationFailed) OnVerificationFailed(*this, reason);
+  EndUntrustedRun(GetText(txVerificationFailed));
+}
+
+void TkxVarnel::RefuseServer(const std::string& reason) {
+  if (OnServerNotTrusted) OnServerNotTrusted(*this, URL, reason);
+  const std::wstring server = ShowHostURLonError ? L"https://" + Widen(URLHostName()) + L": " : L"";
+  EndUntrustedRun(GetText(txVerificationFailed) + L"\n\n" + server + Widen(reason));
+}
+
+void TkxVarnel::EndUntrustedRun(const std::wstring& notice) {
   if (run_.In(RunStage::kChecking)) {
     upgradeAvailable_ = false;
     run_.End();
@@ -84,7 +113,7 @@ void TkxVarnel::RefuseRelease(const std::string& reason) {
   } else {
     AbortUpgrade();
   }
-  if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(GetText(txVerificationFailed), ikError);
+  if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(notice, ikError);
 }
 
 void TkxVarnel::ProcessInfoFile(const std::string& text) {
@@ -154,6 +183,10 @@ void TkxVarnel::HandleNoResponse() {
     ShowNotice(FormatText(txHostUnreachable, {host}), ikError);
   }
   StopTransfer();
+}
+
+void TkxVarnel::HandleSecurityFailure(const std::string& Reason) {
+  if (run_.In(RunStage::kChecking) || run_.In(RunStage::kDownloading)) RefuseServer(Reason);
 }
 
 void TkxVarnel::HandleConnectionBroken() {

@@ -23,8 +23,6 @@ constexpr UINT_PTR kAutoCheckTimer = 1;
 constexpr UINT kFinishHeldDownloads = WM_APP + 1;
 constexpr wchar_t kTimerWindowClass[] = L"TkxVarnelTimerWindow";
 
-std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("\\:") + 1); }
-
 }  // namespace
 
 double TkxVarnel::Today() {
@@ -56,7 +54,7 @@ void TkxVarnel::RemoveLeftOverSwaplet() {
   // A Swaplet copy left from the last update goes at every start (also one
   // under the name earlier releases used).
   const std::string temp = GetTempFolder();
-  const std::string program = FileNameOf(AppExePath());
+  const std::string program = AppExeFileName();
   swapletFileName_ = SwapletFileNameIn(temp, program);
   wizardCaption_ = Application::Instance().Title();
   DeleteFileW(Widen(EarlierSwapletFileNameIn(temp, program)).c_str());
@@ -108,6 +106,9 @@ void TkxVarnel::BindHandlers() {
     HandleHTTPStatusError(StatusCode);
   };
   OnNoResponse = [this](TkxCustomHTTP&) { HandleNoResponse(); };
+  OnSecurityFailure = [this](TkxCustomHTTP&, std::uint32_t, const std::string& Reason) {
+    HandleSecurityFailure(Reason);
+  };
   OnPasswordRequired = [this](TkxCustomHTTP&, const std::string& Realm, bool& TryAgain) {
     HandlePasswordRequired(Realm, TryAgain);
   };

@@ -20,6 +20,7 @@
 #include "engine/win/swaplet_starter.h"
 #include "engine/win/verified_files.h"
 #include "http/win/custom_http.h"
+#include "utils/info_file_verification.h"
 #include "utils/signed_info_file.h"
 #include "utils/string_list.h"
 #include "utils/win/unique_handle.h"
@@ -46,6 +47,8 @@ using TKXLostFileEvent = std::function<void(TkxVarnel& Sender, const std::string
                                             std::int32_t ErrorCode, bool& ContinueUpgrade)>;
 using TKXVerificationFailedEvent = std::function<void(TkxVarnel& Sender, const std::string& Reason)>;
 using TKXUpdateFailedEvent = std::function<void(TkxVarnel& Sender, const std::string& Reason)>;
+using TKXServerNotTrustedEvent =
+    std::function<void(TkxVarnel& Sender, const std::string& URL, const std::string& Reason)>;
 
 // The download wizard's settings.
 struct TkxVarnelWizard {
@@ -114,6 +117,11 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // The info file or a release file does not verify under UpdatePublicKey
   // (RequireSignature): the run ends, nothing of it is installed.
   TKXVerificationFailedEvent OnVerificationFailed;
+  // The server of the info file or of a release file was refused for its
+  // security: a certificate the system does not trust, or a secure address
+  // redirected to a plain one (Reason: the system's). The run ends as for a
+  // release that does not verify, and the same notice names the reason.
+  TKXServerNotTrustedEvent OnServerNotTrusted;
   TkxHTTPPasswordRequestEvent OnPasswordRequest;  // the Sender is the engine
   // The update could not be installed and the program is unchanged: Swaplet
   // could not be started, or its swap failed and was undone. The reason is
@@ -151,11 +159,19 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void SetInfoFileMode(bool value);
   void InfoFileReceived(TkxStream* body);
   void ProcessInfoFile(const std::string& text);
+  // Whether a verified info file is no older than the newest this program
+  // accepted from InfoFileURL (and keeps its time as the newest); sets the
+  // failure otherwise.
+  bool AcceptSigningTime(VerifiedInfoFile& verified);
   // Raises OnVerificationFailed, ends the run (with AbortUpgrade once
   // downloads have begun) and shows the notice.
   void RefuseRelease(const std::string& reason);
   // Ends the run without deleting anything and without an event: stops
   // the transfer and closes the wizard.
+  void RefuseServer(const std::string& reason);
+  // Ends a run whose info file, release file or server is not trusted, and
+  // shows `notice` with mVerificationFailed.
+  void EndUntrustedRun(const std::wstring& notice);
   void StopTransfer();
   // The owner of the run's questions: the wizard when it is shown.
   HWND QuestionOwner() const;
@@ -172,6 +188,7 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void HandleConnectionBroken();
   void HandleHTTPStatusError(std::int32_t StatusCode);
   void HandleNoResponse();
+  void HandleSecurityFailure(const std::string& Reason);
   void HandlePasswordRequired(const std::string& Realm, bool& TryAgain);
   void HandleTransferAborted();
   void HandleOutputFileError(const std::string& FileName, std::int32_t ErrorCode, const std::string& Reason);

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "http/outcome.h"
+#include "http/security_failure.h"
 #include "http/url_text.h"
 #include "utils/url.h"
 #include "http/win/crack_url.h"
 #include "utils/win/file_attributes.h"
+#include "utils/win/system_error.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::win {
@@ -83,6 +85,7 @@ TransferSettings TkxCustomHTTP::TakeSettings(bool sendStream) const {
   settings.HasSendProgress = static_cast<bool>(OnSendProgress);
   settings.HasPasswordRequired = static_cast<bool>(OnPasswordRequired);
   settings.HasProxyAuthentication = static_cast<bool>(OnProxyAuthenticationRequest);
+  settings.HasServerCertificate = static_cast<bool>(OnServerCertificate);
   settings.Events = {OnRequestPrepared, OnConnectionStatus, OnRedirecting};
   return settings;
 }
@@ -144,7 +147,8 @@ void TkxCustomHTTP::FinishTransfer(const std::shared_ptr<Transfer>& transfer) {
   t.CloseHandles();
   if (TkxStream* stream = t.DataStream()) stream->Seek(0);
   const TkxOutcome outcome =
-      ClassifyOutcome({s.ContinueDownload, s.Succeeded, t.DataStream() != nullptr, s.StatusCode, s.OutputFileFailed});
+      ClassifyOutcome({s.ContinueDownload, s.Succeeded, t.DataStream() != nullptr, s.StatusCode, s.OutputFileFailed,
+                       s.SecurityError});
   bool deleteOutput = false;
   switch (outcome) {
     case TkxOutcome::NothingToTransfer:
@@ -174,6 +178,13 @@ void TkxCustomHTTP::FinishTransfer(const std::shared_ptr<Transfer>& transfer) {
       Raise(OnNoResponse);
       Raise(OnTransferUnfinished);
       break;
+    case TkxOutcome::SecurityFailure: {
+      const std::wstring reason =
+          SystemErrorMessage(s.SecurityError).value_or(Widen(SecurityFailureDescription(s.SecurityError)));
+      Raise(OnSecurityFailure, s.SecurityError, Narrow(reason));
+      Raise(OnTransferUnfinished);
+      break;
+    }
     case TkxOutcome::HTTPStatusError:
       Raise(OnHTTPStatusError, s.StatusCode, t.DataStream());
       Raise(OnTransferUnfinished);
@@ -236,6 +247,10 @@ void TkxCustomHTTP::RaiseProxyAuthentication(Transfer& transfer) {
   Raise(OnProxyAuthenticationRequest, Proxy.ProxyUsername, Proxy.ProxyPassword, tryAgain);
   s.TryAgain = tryAgain;
   transfer.SetProxyLogin(Proxy.ProxyUsername, Proxy.ProxyPassword);
+}
+
+void TkxCustomHTTP::RaiseServerCertificate(Transfer& transfer) {
+  Raise(OnServerCertificate, transfer.State().Certificate);
 }
 
 void TkxCustomHTTP::TransferAbortedOnWorker(Transfer& transfer) {

@@ -50,6 +50,12 @@ using TkxOutputFileErrorEvent = std::function<void(TkxCustomHTTP& Sender, const 
                                                    std::int32_t ErrorCode, const std::string& Reason)>;
 using TkxHTTPStatusErrorEvent =
     std::function<void(TkxCustomHTTP& Sender, std::int32_t StatusCode, TkxStream* DataStream)>;
+// ErrorCode: the network library's; Reason: the system's own text for it
+// (or the component's, where the system has none).
+using TkxSecurityFailureEvent =
+    std::function<void(TkxCustomHTTP& Sender, std::uint32_t ErrorCode, const std::string& Reason)>;
+using TkxServerCertificateEvent =
+    std::function<void(TkxCustomHTTP& Sender, const TkxServerCertificate& Certificate)>;
 
 class TkxCustomHTTP : public TkxLoginComponent {
  public:
@@ -97,6 +103,9 @@ class TkxCustomHTTP : public TkxLoginComponent {
   TkxSendProgressEvent OnSendProgress;
   TkxHTTPPasswordRequestEvent OnPasswordRequired;
   TkxHTTPProxyAuthenticationEvent OnProxyAuthenticationRequest;
+  // A secure server's certificate, once it was shown (also when it is
+  // refused, where the system still describes it).
+  TkxServerCertificateEvent OnServerCertificate;
   // Outcomes. The stream of OnTransferComplete, OnConnectionBroken and
   // OnHTTPStatusError is freed right after the call.
   TkxTransferCompleteEvent OnTransferComplete;
@@ -109,6 +118,9 @@ class TkxCustomHTTP : public TkxLoginComponent {
   // was received. FileName is OutputFileName, ErrorCode the system's error
   // code and Reason the system's text for it.
   TkxOutputFileErrorEvent OnOutputFileError;
+  // Refused for its security: a certificate the system does not trust, or
+  // a secure address redirected to a plain one. Nothing was received.
+  TkxSecurityFailureEvent OnSecurityFailure;
   TkxNotifyEvent OnTransferUnfinished;
   TkxNotifyEvent OnTransferAborted;
 
@@ -154,6 +166,7 @@ class TkxCustomHTTP : public TkxLoginComponent {
   void RaiseSendProgress(Transfer& transfer);
   void RaisePasswordRequired(Transfer& transfer);
   void RaiseProxyAuthentication(Transfer& transfer);
+  void RaiseServerCertificate(Transfer& transfer);
   void TransferAbortedOnWorker(Transfer& transfer);
 
   std::uint32_t transferBufferSize_ = kDefaultBufferSize;

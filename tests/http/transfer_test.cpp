@@ -358,15 +358,47 @@ TEST_F(Transfers, RedirectsAreFollowedAndReported) {
 
 TEST_F(Transfers, HttpsWithTheCertificateChecksRelaxed) {
   using enum TkxInternetOption;
-  for (auto option : {ioIgnoreCertificateInvalid, ioIgnoreCertificateDateInvalid, ioIgnoreUnknownCertificateAuthority}) {
-    http_.InternetOptions.insert(option);
+  // (Wine reports an unknown authority's chain as incomplete, which no
+  // option relaxes.)
+  const struct {
+    int port;
+    TkxInternetOption relaxed;
+  } rows[] = {{s_.wrongHostTls, ioIgnoreCertificateInvalid}, {s_.expiredTls, ioIgnoreCertificateDateInvalid}};
+  for (const auto& row : rows) {
+    TkxCustomHTTP http;
+    Recorder recorder(http);
+    http.InternetOptions.insert(row.relaxed);
+    http.URL = s_.NginxTls("/http-tests/transfer.bin", row.port);
+    http.OutputFileName = output_;
+    ASSERT_TRUE(http.Read());
+    ASSERT_TRUE(RunToOutcome(http));
+    EXPECT_EQ(recorder.events, kComplete) << row.port;
+    EXPECT_EQ(ReadFileBytes(output_), Pattern(kSize));
   }
-  http_.URL = s_.NginxTls("/http-tests/transfer.bin");
+}
+
+TEST_F(Transfers, SecureAddressRedirectedToPlainIsNeverAskedThere) {
+  const std::string log = s_.dir + "/nginx/access.log";
+  const std::size_t before = ReadFileBytes(log).size();
+  http_.URL = s_.NginxTls("/to-http/http-tests/transfer.bin");
   http_.OutputFileName = output_;
   ASSERT_TRUE(http_.Read());
   ASSERT_TRUE(RunToOutcome(http_));
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"OnSecurityFailure 12040", "OnTransferUnfinished"}));
+  EXPECT_FALSE(recorder_.securityReason.empty());
+  EXPECT_FALSE(FileExists(output_));
+  const std::string requests = ReadFileBytes(log).substr(before);
+  EXPECT_NE(requests.find("GET /to-http/http-tests/transfer.bin"), std::string::npos) << requests;
+  EXPECT_EQ(requests.find("GET /http-tests/transfer.bin"), std::string::npos) << requests;
+}
+
+TEST_F(Transfers, SecureAddressMayBeRedirectedToPlainWhenAllowed) {
+  http_.InternetOptions.insert(TkxInternetOption::ioIgnoreRedirectToHTTP);
+  http_.URL = s_.NginxTls("/to-http/http-tests/transfer.bin");
+  ASSERT_TRUE(http_.Read());
+  ASSERT_TRUE(RunToOutcome(http_));
   EXPECT_EQ(recorder_.events, kComplete);
-  EXPECT_EQ(ReadFileBytes(output_), Pattern(kSize));
+  EXPECT_EQ(recorder_.body, Pattern(kSize));
 }
 
 TEST_F(Transfers, ReadWhileATransferIsActiveIsRefused) {

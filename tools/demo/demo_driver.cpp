@@ -17,6 +17,7 @@
 #include "tests/shell/driver/file_version.h"
 #include "tests/shell/driver/processes.h"
 #include "tests/shell/driver/program_windows.h"
+#include "tests/support/trust/trusted_authority.h"
 
 namespace {
 
@@ -176,6 +177,12 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"run" && argc == 5) return Run(argv[2], std::stoi(argv[3]), argv[4]);
   if (command == L"list" && argc == 3) return List(argv[2]);
-  Say(L"usage: demo_driver run PROGRAM PROXY_PORT SHOTS_FOLDER | list FOLDER");
+  if (command == L"trust" && argc == 3) {
+    // The demo server's HTTPS comes from a throw-away authority: trusted in
+    // the demo's own prefix only.
+    TrustTestAuthority(argv[2]);
+    return 0;
+  }
+  Say(L"usage: demo_driver run PROGRAM PROXY_PORT SHOTS_FOLDER | list FOLDER | trust AUTHORITY.der");
   return 2;
 }

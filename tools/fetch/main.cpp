@@ -212,6 +212,16 @@ class Fetch {
       Print(line);
     };
     const auto notify = [](const char* name) { return [name](TkxCustomHTTP&) { Print(Event(name)); }; };
+    http_.OnServerCertificate = [](TkxCustomHTTP&, const TkxServerCertificate& certificate) {
+      Print(Event("OnServerCertificate")
+                .Add("Subject", certificate.Subject)
+                .Add("Issuer", certificate.Issuer)
+                .Add("ValidFrom", certificate.ValidFrom)
+                .Add("ValidTo", certificate.ValidTo));
+    };
+    http_.OnSecurityFailure = [](TkxCustomHTTP&, std::uint32_t code, const std::string& reason) {
+      Print(Event("OnSecurityFailure").Add("ErrorCode", std::int64_t{code}).Add("Reason", reason));
+    };
     http_.OnNothingToTransfer = notify("OnNothingToTransfer");
     http_.OnTransferDeclined = notify("OnTransferDeclined");
     http_.OnNoResponse = notify("OnNoResponse");

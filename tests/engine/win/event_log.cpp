@@ -38,6 +38,9 @@ EventLog::EventLog(TkxVarnel& engine) {
   engine.OnLostFile = [this](TkxVarnel&, const std::string& url, std::int32_t code, bool&) {
     Add("OnLostFile " + url + " " + std::to_string(code));
   };
+  engine.OnServerNotTrusted = [this](TkxVarnel&, const std::string& url, const std::string& reason) {
+    Add("OnServerNotTrusted " + url + " " + reason);
+  };
   engine.OnVerificationFailed = [this](TkxVarnel&, const std::string& reason) {
     Add("OnVerificationFailed " + reason);
   };

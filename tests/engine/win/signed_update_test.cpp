@@ -83,5 +83,43 @@ TEST_F(SignedRun, MismatchedReleaseFileEndsTheRunAndLeavesNothingToInstall) {
   EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"), "#queue utf-8\r\n");
 }
 
+TEST_F(SignedRun, OlderSignedInfoFileAfterANewerOneIsRefusedAndTheSameOneAccepted) {
+  const SigningTime earlier = *ParseSigningTime("2020-01-01T00:00:00Z");
+  const SigningTime later = *ParseSigningTime("2020-06-01T00:00:00Z");
+  const std::vector<std::string> release = {"#version=2.0", "#url=" + Url("new.dat")};
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.ShowMessages = TkxVarnelShowMessages{};
+  const EventLog events(engine);
+  const auto check = [&] {
+    bool available = false;
+    test::DriveWhile([&] { available = engine.CheckUpdate(true); }, [] {});
+    return available;
+  };
+
+  PublishInfoFile(release, later);
+  EXPECT_TRUE(check());
+  // Genuine, and signed with the right key, but older: served again by
+  // whoever keeps users from the newer release.
+  PublishInfoFile(release, earlier);
+  EXPECT_FALSE(check());
+  EXPECT_THAT(events.Entries().back(),
+              StartsWith("OnVerificationFailed the info file was signed at 2020-01-01T00:00:00Z, before the "
+                         "newest one already accepted (signed at 2020-06-01T00:00:00Z)"));
+  PublishInfoFile(release, later);
+  EXPECT_TRUE(check());
+  EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade", "OnVerificationFailed", "OnBeginUpgrade"));
+
+  // The record belongs to this program's info-file address only.
+  TkxVarnel elsewhere;
+  Prepare(elsewhere);
+  elsewhere.ShowMessages = TkxVarnelShowMessages{};
+  elsewhere.InfoFileURL = Url("webinstall.inf?mirror");
+  PublishInfoFile(release, earlier);
+  bool available = false;
+  test::DriveWhile([&] { available = elsewhere.CheckUpdate(true); }, [] {});
+  EXPECT_TRUE(available);
+}
+
 }  // namespace
 }  // namespace trevalle::win::testing

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/trust/trusted_authority.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::test {
@@ -25,7 +26,14 @@ Server ServerFrom(const char* environmentVariable) {
   const char* dir = std::getenv(environmentVariable);
   if (!dir) throw std::runtime_error(std::string(environmentVariable) + " is not set");
   const fs::path root = FromUnixPath(dir);
-  return {root / L"www", ReadPort(root / L"nginx.port"), ReadPort(root / L"fault.port")};
+  TrustTestAuthority(root / L"test-ca.der");
+  return {root / L"www",
+          ReadPort(root / L"nginx.port"),
+          ReadPort(root / L"fault.port"),
+          ReadPort(root / L"nginx-tls.port"),
+          ReadPort(root / L"nginx-tls-wrong-host.port"),
+          ReadPort(root / L"nginx-tls-expired.port"),
+          ReadPort(root / L"nginx-tls-stranger.port")};
 }
 
 fs::path FromUnixPath(const std::string& unixPath) {

@@ -64,7 +64,7 @@ Scene::~Scene() {
 }
 
 std::string Scene::ReleaseURL(const std::string& file) const {
-  return "http://updates.trevalle.example/e2e/" + win::Narrow(name_) + "/" + file;
+  return "https://updates.trevalle.example/e2e/" + win::Narrow(name_) + "/" + file;
 }
 
 void Scene::Publish(const Server& server, const std::string& file, const std::string& bytes) const {

@@ -109,7 +109,9 @@ TEST_F(WebInstall, DownloadInstallsTheNewReleaseAndRestartsIt) {
                                    "#method=0",
                                });
 
-  const StartedProcess trevalle = scene.StartTrevalle(slow_.nginxPort);
+  const fs::path proxyLog = slow_.www.parent_path() / L"fault.log";
+  const std::size_t proxiedBefore = ReadBytes(proxyLog).size();
+  const StartedProcess trevalle = scene.StartTrevalle(slow_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND question = WaitForMessageForm(trevalle.id);
   ASSERT_TRUE(question);
@@ -148,6 +150,11 @@ TEST_F(WebInstall, DownloadInstallsTheNewReleaseAndRestartsIt) {
   // The address of each file is hidden in this program's wizard.
   EXPECT_THAT(VisibleTexts(wizard, L"Edit"), IsEmpty());
 
+  // All of it over HTTPS: the proxy was only asked for tunnels.
+  const std::string proxied = ReadBytes(proxyLog).substr(proxiedBefore);
+  EXPECT_THAT(proxied, HasSubstr(R"("method": "CONNECT", "target": "updates.trevalle.example:443")"));
+  EXPECT_THAT(proxied, Not(HasSubstr(R"("method": "GET")")));
+
   ASSERT_TRUE(ButtonOf(wizard, L"&OK"));
   Click(ButtonOf(wizard, L"&OK"));
   ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
@@ -176,7 +183,7 @@ TEST_F(WebInstall, DownloadInstallsTheNewReleaseAndRestartsIt) {
 TEST_F(WebInstall, NothingNewerSaysSo) {
   Scene scene(L"NothingNewer");
   scene.PublishInfoFile(fast_, {"#version=1.0", "#url=" + scene.ReleaseURL("Trevalle.exe")});
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   HWND main = scene.ClickDownload(trevalle);
   ASSERT_TRUE(main);
   ExpectNotice(trevalle.id, L"Newer version not found.");
@@ -188,7 +195,7 @@ TEST_F(WebInstall, MissingInfoFileSaysSo) {
   Scene scene(L"MissingInfoFile");
   std::error_code ignored;
   fs::remove(fast_.www / L"downloads" / L"corpupdates" / L"webinstall.inf", ignored);
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   ExpectNotice(trevalle.id, L"File which contains upgrade information was not found on developer's site.");
 }
@@ -223,7 +230,7 @@ class LostFile : public WebInstall {
     scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
     scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe"),
                                   "#url0=" + scene.ReleaseURL("missing.dat") + "=%current%missing.dat"});
-    StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+    StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
     if (!scene.ClickDownload(trevalle) || !AcceptUpgrade(trevalle)) return trevalle;
     HWND box = nullptr;
     WaitUntil([&] { return (box = FindProgramWindow(trevalle.id, L"Error #404", L"#32770")) != nullptr; });
@@ -263,7 +270,7 @@ class Password : public WebInstall {
   StartedProcess StartProtectedDownload(Scene& scene) {
     scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
     scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe")});
-    StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+    StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
     EXPECT_TRUE(scene.ClickDownload(trevalle));
     EXPECT_TRUE(AcceptUpgrade(trevalle));
     return trevalle;
@@ -320,7 +327,7 @@ TEST_F(WebInstall, ExternalSetupRunsBeforeTheProgramStartsAgain) {
   Scene scene(L"ExternalSetup");
   scene.PublishCopy(fast_, "setup.exe", ProbeExe());
   scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("setup.exe"), "#method=1"});
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND wizard = AcceptUpgrade(trevalle);
   ASSERT_TRUE(WaitForCompletionPage(wizard));
@@ -350,7 +357,7 @@ TEST_F(WebInstall, RedirectMethodOpensTheWholeFirstLineInTheBrowser) {
   const std::string page = "http://www.trevalle.example/whats-new.html=C:\\ignored.txt";
   scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + page, "#method=2"});
 
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND question = WaitForMessageForm(trevalle.id);
   ASSERT_TRUE(question);
@@ -369,7 +376,7 @@ TEST_F(WebInstall, CancelInTheWizardAsksFirstThenAborts) {
   Scene scene(L"WizardCancel");
   scene.Publish(slow_, "big.dat", std::string(4 * 1024 * 1024, 'b'));
   scene.PublishInfoFile(slow_, {"#version=2.0", "#url=" + scene.ReleaseURL("big.dat")});
-  const StartedProcess trevalle = scene.StartTrevalle(slow_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(slow_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND wizard = AcceptUpgrade(trevalle);
   ASSERT_TRUE(wizard);
