@@ -36,7 +36,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM list) {
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end = std::chrono::steady_clock::now() + limit * kSlowdown;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     Sleep(20);
@@ -175,7 +175,7 @@ void DriveWhile(const std::function<void()>& ui, const std::function<void()>& sc
     }
     // A script that stopped early leaves a modal window open: close what is
     // left so the ui returns.
-    while (WaitForSingleObject(uiReturned, static_cast<DWORD>(kWaitLimit.count())) == WAIT_TIMEOUT) CloseAll();
+    while (WaitForSingleObject(uiReturned, static_cast<DWORD>((kWaitLimit * kSlowdown).count())) == WAIT_TIMEOUT) CloseAll();
     SetEvent(finished);
   });
   ui();
