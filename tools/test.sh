@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds every kind, and runs the
-# native tests and the Windows tests (under Wine on a private Xvfb display).
+# native tests and the Windows tests of both architectures (x86_64 under
+# wine64, i686 under the private 32-bit Wine, each on a private Xvfb display).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
 "$top/tools/build.sh" native x86_64 i686
 
 status=0 passed=0 failed=0
-for kind in native x86_64; do
+for kind in native x86_64 i686; do
   echo "== tests: $kind"
   log="$top/build/$kind/ctest.log"
   # Tests never read the terminal: whatever CI leaves on stdin stays out of Wine.

@@ -23,7 +23,7 @@ quiet() { "$@" </dev/null >/dev/null 2>&1 9>&-; }
 make_prefix() {
   [ -f "$WINEPREFIX/.trevalle-ready" ] && return 0
   rm -rf "$WINEPREFIX"
-  quiet wineboot -i
+  quiet wine wineboot -i
   quiet wineserver -w
   # One virtual desktop with title bars for every run of this prefix.
   quiet wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f

@@ -31,6 +31,11 @@ void Say(const std::wstring& text) {
   std::fflush(stdout);
 }
 
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM list) {
+  if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 // The X windows that show the visible top-level windows, from the bottom
 // of the z-order to its top. Without a window manager the X server may stack
 // an owned window under its owner, so a screenshot of the whole screen shows
@@ -38,12 +43,7 @@ void Say(const std::wstring& text) {
 // this order.
 std::string XWindowsBottomToTop() {
   std::vector<HWND> topToBottom;
-  EnumWindows(
-      [](HWND window, LPARAM list) {
-        if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&topToBottom));
+  EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&topToBottom));
   std::string lines;
   for (auto window = topToBottom.rbegin(); window != topToBottom.rend(); ++window) {
     if (HANDLE x = GetPropW(*window, L"__wine_x11_whole_window")) {

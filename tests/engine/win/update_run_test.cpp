@@ -65,8 +65,10 @@ TEST_F(EngineRun, UnansweredQuestionClosesItselfAndPutsTheUpgradeOff) {
                      shownFor = std::chrono::steady_clock::now() - shown;
                      ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnLaterUpgrade"); }));
                    });
-  // Three ticks of 500 ms reach the delay of 1200 ms.
-  EXPECT_GE(shownFor, 1200ms);
+  // Three ticks of 500 ms reach the delay of 1200 ms. The window is found
+  // only once the UI thread, busy showing it, answers; under emulation that
+  // takes a good part of the count.
+  EXPECT_GE(shownFor, 1200ms - 200ms * (test::kSlowdown - 1));
   EXPECT_LT(shownFor, 5s);
   EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade", "OnLaterUpgrade"));
 }
