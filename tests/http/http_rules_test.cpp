@@ -260,8 +260,8 @@ TEST(Outcome, Classification) {
       {{true, false, false, -1}, NoResponse},
       {{true, false, true, 500}, HTTPStatusError},
       {{true, false, false, 401}, HTTPStatusError},  // repeated send failed
-      {{true, false, false, -1, 12045}, SecurityFailure},
-      {{true, false, false, 302, 12040}, SecurityFailure},  // redirected to a plain address
+      {{true, false, false, -1, false, 12045}, SecurityFailure},
+      {{true, false, false, 302, false, 12040}, SecurityFailure},  // redirected to a plain address
   };
   for (const auto& row : rows) {
     EXPECT_EQ(ClassifyOutcome(row.state), row.outcome) << row.state.StatusCode;
