@@ -18,9 +18,6 @@ namespace trevalle::win {
 namespace {
 
 constexpr UINT_PTR kAutoCheckTimer = 1;
-// The finish of the downloads, held while the user was asked whether to
-// abort and answered no; wParam names the run.
-constexpr UINT kFinishHeldDownloads = WM_APP + 1;
 constexpr wchar_t kTimerWindowClass[] = L"TkxVarnelTimerWindow";
 
 }  // namespace

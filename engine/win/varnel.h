@@ -227,7 +227,12 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   bool FinishInterruptedSwap();
   void ReportFailureOfLastSwap();
   void ShowFailureNotice();
-  static constexpr UINT kShowFailureNotice = WM_APP + 1;
+
+  // Messages of the hidden timer window. The finish of the downloads, held
+  // while the user was asked whether to abort and answered no (wParam names
+  // the run); the notice of a failed swap, once the program's windows are up.
+  static constexpr UINT kFinishHeldDownloads = WM_APP + 1;
+  static constexpr UINT kShowFailureNotice = WM_APP + 2;
 
   inline static std::string swapletFileName_;
   inline static std::wstring wizardCaption_;
