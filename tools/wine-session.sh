@@ -38,17 +38,17 @@ make_prefix() {
 
 # Windows finds the scripts that its dialog fonts lack through font links
 # (FontLink\SystemLink) and the system's script fallbacks; Wine follows the
-# same links. Link the dialog faces to the fonts with those scripts that
-# tools/setup.sh installs: Thai, Devanagari, Bengali, Tamil, the whole
+# same links. Link the dialog face to the fonts with those scripts that
+# tools/setup.sh installs: Thai, Devanagari, Bengali, Tamil, Hebrew, the whole
 # Arabic alphabet (Urdu), and Chinese, Japanese and Korean.
 link_fonts() {
   local links='NotoSansThaiUI-Regular.ttf,Noto Sans Thai UI\0Lohit-Devanagari.ttf,Lohit Devanagari\0Lohit-Bengali.ttf,Lohit Bengali'
-  links+='\0Lohit-Tamil.ttf,Lohit Tamil\0Scheherazade-Regular.ttf,Scheherazade\0wqy-microhei.ttc,WenQuanYi Micro Hei'
-  local face
-  for face in Tahoma 'Microsoft Sans Serif'; do
-    quiet wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-      /v "$face" /t REG_MULTI_SZ /d "$links" /f
-  done
+  links+='\0Lohit-Tamil.ttf,Lohit Tamil\0DejaVuSans.ttf,DejaVu Sans\0Scheherazade-Regular.ttf,Scheherazade\0wqy-microhei.ttc,WenQuanYi Micro Hei'
+  # Only the face that exists here: a link for an absent face (Microsoft Sans
+  # Serif, the dialog face under some code pages) would make Wine draw with
+  # the first linked font instead of looking for a substitute.
+  quiet wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d "$links" /f
 }
 
 start_display() {

@@ -32,12 +32,17 @@ void LanguageSetting::Set(TkxVarnelLanguage value) {
 
 bool TextsReadRightToLeft() { return ReadsRightToLeft(LanguageOfTextBase(TextBase())); }
 
-// Thai shows in the system's Thai interface face: not every system's dialog
-// face has Thai letters (Wine's has none), and where the face is missing
-// the font mapper still finds one with the script.
+// Thai and Hebrew show in interface faces made for them (Windows' own):
+// not every system's dialog face has their letters (Wine's has neither),
+// and where such a face is missing the font mapper still finds one with
+// the script.
 ui::FontSpec TextsDialogFont() {
-  if (LanguageOfTextBase(TextBase()) == wlThai) return ui::FontSpec{L"Leelawadee UI", ui::DialogFont().height};
-  return ui::DialogFont();
+  const int height = ui::DialogFont().height;
+  switch (LanguageOfTextBase(TextBase())) {
+    case wlThai: return ui::FontSpec{L"Leelawadee UI", height};
+    case wlHebrew: return ui::FontSpec{L"Segoe UI", height};
+    default: return ui::DialogFont();
+  }
 }
 
 std::wstring GetText(int key) {
