@@ -1,8 +1,10 @@
 #include "utils/signing_time.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "utils/ascii_text.h"
+#include "utils/date_time.h"
 #include "utils/utf8_text.h"
 
 namespace trevalle {
@@ -10,32 +12,8 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-struct Civil {
-  std::int64_t year;
-  unsigned month, day;
-};
-
-Civil CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
-}
+// Date-time values (utils/date_time.h) count days from 1899-12-30.
+double UnixEpochDay() { return *EncodeDate(1970, 1, 1); }
 
 std::optional<unsigned> Digits(std::string_view text, std::size_t at, std::size_t count) {
   unsigned value = 0;
@@ -57,11 +35,12 @@ Verification Malformed(std::string why) {
 std::string FormatSigningTime(SigningTime time) {
   const std::int64_t days = time >= 0 ? time / 86400 : (time - 86399) / 86400;
   const std::int64_t seconds = time - days * 86400;
-  const Civil date = CivilFromDays(days);
+  const CivilDateTime date =
+      DecodeDateTime(UnixEpochDay() + static_cast<double>(days)).value_or(CivilDateTime{1970, 1, 1});
   char text[96];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(date.year),
-                date.month, date.day, static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02lld:%02lld:%02lldZ", date.year, date.month, date.day,
+                static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                static_cast<long long>(seconds % 60));
   return text;
 }
 
@@ -73,13 +52,9 @@ std::optional<SigningTime> ParseSigningTime(std::string_view text) {
   const auto year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
   const auto hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-  if (*year < 1970 || *month < 1 || *month > 12 || *day < 1 || *hour > 23 || *minute > 59 || *second > 59) {
-    return std::nullopt;
-  }
-  const std::int64_t days = DaysFromCivil(*year, *month, *day);
-  // A day that does not exist (30 February) comes back as another date.
-  const Civil check = CivilFromDays(days);
-  if (check.month != *month || check.day != *day) return std::nullopt;
+  const auto date = EncodeDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
+  if (*year < 1970 || !date || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+  const auto days = static_cast<std::int64_t>(std::llround(*date - UnixEpochDay()));
   return days * 86400 + *hour * 3600 + *minute * 60 + *second;
 }
 
