@@ -471,7 +471,7 @@ void Transfer::CloseHandles() {
 }
 
 void Transfer::CheckAbort() {
-  if (gate_.Abandoned()) throw TkxThreadStopped{};
+  gate_.Check();
   if (run_ != nullptr && run_->terminated) AbortCleanupOnWorker();
 }
 
@@ -549,15 +549,21 @@ void Transfer::SetNumberOption(DWORD option, DWORD value) {
 }
 
 void Transfer::NotifyStatus(DWORD status, const void* information, DWORD length) {
-  if (silenced_ || gate_.Abandoned()) return;
+  if (silenced_ || gate_.Abandoned() || gate_.Kept()) return;
   const WorkerEvents& events = settings_.Events;
-  if (events.OnConnectionStatus) {
-    events.OnConnectionStatus(owner_, static_cast<std::int32_t>(status),
-                              std::string(InternetStatusText(status)));
-  }
-  if (status == INTERNET_STATUS_REDIRECT && events.OnRedirecting && information != nullptr) {
-    const auto* text = static_cast<const wchar_t*>(information);
-    events.OnRedirecting(owner_, Narrow(std::wstring_view(text, wcsnlen(text, length / sizeof(wchar_t)))));
+  // Inside the library's call: a handler's exception is thrown again on
+  // this side of it (the gate's Leave, or the next CheckAbort).
+  try {
+    if (events.OnConnectionStatus) {
+      events.OnConnectionStatus(owner_, static_cast<std::int32_t>(status),
+                                std::string(InternetStatusText(status)));
+    }
+    if (status == INTERNET_STATUS_REDIRECT && events.OnRedirecting && information != nullptr) {
+      const auto* text = static_cast<const wchar_t*>(information);
+      events.OnRedirecting(owner_, Narrow(std::wstring_view(text, wcsnlen(text, length / sizeof(wchar_t)))));
+    }
+  } catch (...) {
+    gate_.Keep(std::current_exception());
   }
 }
 
