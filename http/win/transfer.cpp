@@ -614,7 +614,7 @@ void Transfer::CloseHandles() {
 }
 
 void Transfer::CheckAbort() {
-  if (gate_.Abandoned()) throw TkxThreadStopped{};
+  gate_.Check();
   if (run_ != nullptr && run_->terminated) AbortCleanupOnWorker();
 }
 
@@ -692,11 +692,17 @@ void Transfer::SetNumberOption(DWORD option, DWORD value) {
 }
 
 void Transfer::NotifyStatus(DWORD status, const void* information, DWORD length) {
-  if (silenced_) return;
-  RaiseStatus(status);
-  if (status == INTERNET_STATUS_REDIRECT && information != nullptr) {
-    const auto* text = static_cast<const wchar_t*>(information);
-    RaiseRedirecting(Narrow(std::wstring_view(text, wcsnlen(text, length / sizeof(wchar_t)))));
+  if (silenced_ || gate_.Kept()) return;
+  // Inside the library's call: a handler's exception is thrown again on
+  // this side of it (the gate's Leave, or the next CheckAbort).
+  try {
+    RaiseStatus(status);
+    if (status == INTERNET_STATUS_REDIRECT && information != nullptr) {
+      const auto* text = static_cast<const wchar_t*>(information);
+      RaiseRedirecting(Narrow(std::wstring_view(text, wcsnlen(text, length / sizeof(wchar_t)))));
+    }
+  } catch (...) {
+    gate_.Keep(std::current_exception());
   }
 }
 

@@ -124,6 +124,15 @@ const Case kCases[] = {
      [](TkxCustomHTTP& http, Recorder&, std::string&) {
        http.OnRequestPrepared = [](TkxCustomHTTP&, HINTERNET) { throw std::runtime_error("prepared"); };
      }},
+    // Thrown inside the library's status callback, on the far side of its
+    // frames: the run ends as for any exception in the worker.
+    {"ExceptionInAConnectionStatusHandler", [](const Servers& s) { return s.Nginx("/http-tests/pattern.bin"); },
+     {"OnTransferUnfinished", "OnNoResponse", "OnTransferUnfinished"}, Disk::kNothing,
+     [](TkxCustomHTTP& http, Recorder&, std::string&) {
+       http.OnConnectionStatus = [](TkxCustomHTTP&, std::int32_t, const std::string&) {
+         throw std::runtime_error("status");
+       };
+     }},
     {"ExceptionInAProgressHandlerIsDropped", [](const Servers& s) { return s.Nginx("/http-tests/pattern.bin"); },
      {"OnResponseHeaders 200", "OnTransferComplete"}, Disk::kComplete,
      [](TkxCustomHTTP&, Recorder& recorder, std::string&) {
