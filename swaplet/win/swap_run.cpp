@@ -214,9 +214,19 @@ bool PlanPendingExecutables(SwapState& state, JournalWriter& journal, Reason& re
 
 const wchar_t* KindSuffix(FontKind kind) { return kind == FontKind::kTrueType ? L" (TrueType)" : L" (OpenType)"; }
 
+bool QueueLists(const SwapState& state, const Path& path) {
+  bool listed = false;
+  ForEachQueuePath(state, [&](const Path& line) {
+    listed = SamePath(line, path);
+    return !listed;
+  });
+  return listed;
+}
+
 // Every .ttf and .otf file of the hand-off folder that the fonts folder does
-// not hold yet; the rest goes with the hand-off folder.
-void PlanFonts(JournalWriter& journal) {
+// not hold yet, also one that is still pending there and that the queue puts
+// in place first; the rest goes with the hand-off folder.
+void PlanFonts(const SwapState& state, JournalWriter& journal) {
   const Path source = FontHandOffFolder();
   const Path fontsFolder = FontsFolder();
   WIN32_FIND_DATAW entry;
@@ -225,14 +235,19 @@ void PlanFonts(JournalWriter& journal) {
   if (!find) return;
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const Path name(entry.cFileName);
+    const Path found(entry.cFileName);
+    Path name = found;
+    if (found.EndsWith(kPendingSuffix.c_str())) {
+      name.Truncate(found.size() - kPendingSuffix.size());
+      if (!QueueLists(state, Join(source, name))) continue;
+    }
     const FontKind kind = FontKindOf(name);
     if (kind == FontKind::kNone) continue;
     SwapItem item;
     item.kind = ItemKind::kFont;
     item.source = Join(source, name);
     item.target = Join(fontsFolder, name);
-    item.valueName = GetFontDescription(item.source);
+    item.valueName = GetFontDescription(Join(source, found));
     item.valueName.Append(KindSuffix(kind));
     // A value of that name is put back as it was, should the swap fail.
     if (!item.valueName.ok() || !item.target.ok() || Exists(item.target) ||
@@ -353,7 +368,7 @@ void RunSwap(const SwapletArguments<wchar_t>& arguments) {
 
   JournalWriter journal;
   bool planned = !failed && PlanPendingFiles(state, journal, reason) && PlanPendingExecutables(state, journal, reason);
-  if (planned) PlanFonts(journal);
+  if (planned) PlanFonts(state, journal);
   if (!failed && (!planned || (journal.Count() > 0 && !SwapAll(state, journal, reason)))) {
     failed = true;
     // What was not planned is not installed either.
