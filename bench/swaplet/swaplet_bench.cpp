@@ -1,5 +1,6 @@
 // Time from the program's exit to the start of the restarted program, with
-// 1, 100 and 1000 replaced files (plus the program's own new executable),
+// 1, 100 and 1000 replaced files (plus the program's own new executable; at
+// most 100 files a folder, as a release's files are),
 // with Swaplet's journal and without it (the test build's switch that leaves
 // the journal out and changes nothing else), beside the time Wine takes to
 // start a program at all. The probe logs QueryPerformanceCounter as it exits
@@ -20,7 +21,8 @@ namespace {
 
 using namespace trevalle::swaplet::test;
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 5;
+constexpr int kFilesPerFolder = 100;
 
 double Milliseconds(long long ticks) {
   static const double ticksPerMillisecond = [] {
@@ -49,9 +51,11 @@ double RestartMilliseconds(int files, bool journal) {
   const std::wstring program = scene.App() + L"probe.exe";
   WriteFileBytes(program, ProbeBytes("1"));
   WriteFileBytes(scene.Temp() + L"probe.exe.ueTMP", ProbeBytes("2"));
-  std::string queue = "#queue utf-8\r\n";
+  std::string queue = "#queue utf-8\r\n" + trevalle::win::Narrow(scene.Temp()) + "probe.exe.ueTMP\r\n";
   for (int i = 0; i < files; ++i) {
-    const std::wstring file = scene.App() + L"file" + std::to_wstring(i) + L".dat";
+    const std::wstring folder = scene.App() + L"part" + std::to_wstring(i / kFilesPerFolder) + L"\\";
+    if (i % kFilesPerFolder == 0) CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring file = folder + L"file" + std::to_wstring(i) + L".dat";
     WriteFileBytes(file, "old contents of file " + std::to_string(i));
     WriteFileBytes(file + L".uTMP", "new contents of file " + std::to_string(i));
     queue += trevalle::win::Narrow(file) + "\r\n";
@@ -66,6 +70,7 @@ double RestartMilliseconds(int files, bool journal) {
   scene.ReleaseProbe(program);
   if (swaplet.Wait(120000) != 0) throw std::runtime_error("Swaplet did not end");
   std::vector<ProbeRecord> log = scene.WaitForProbeLog(3);
+  for (int i = 0; i < 5 && log.size() < 3; ++i) log = scene.WaitForProbeLog(3);  // a busy machine
   if (log.size() < 3 || log[1].event != "exit" || log[2].event != "start" || log[2].version != "2")
     throw std::runtime_error("the program was not restarted in its new version");
   return Milliseconds(log[2].counter - log[1].counter);

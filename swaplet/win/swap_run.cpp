@@ -143,28 +143,26 @@ bool ForEachQueuePath(const SwapState& state, Visit visit) {
   return true;
 }
 
-// A queue path naming a pending executable of the temporary folder (the
-// UTF-8 queue lists them); its file name there, or empty.
-Path ListedExecutable(const SwapState& state, const Path& path) {
-  if (!state.QueueUtf8 || !path.EndsWith(kPendingExecutableSuffix.c_str()) || !SamePath(FolderOf(path), state.TempDir))
-    return Path();
-  return NameOf(path);
+// A queue path that names a pending executable (the UTF-8 queue lists them
+// by their pending path in the temporary folder).
+bool IsListedExecutable(const SwapState& state, const Path& path) {
+  return state.QueueUtf8 && path.EndsWith(kPendingExecutableSuffix.c_str());
 }
 
 // Each queue line names a file whose new contents wait beside it as
 // line + ".uTMP".
 bool PlanPendingFiles(const SwapState& state, JournalWriter& journal, Reason& reason) {
   return ForEachQueuePath(state, [&](const Path& finalPath) {
-    if (!ListedExecutable(state, finalPath).empty()) return true;
+    if (IsListedExecutable(state, finalPath)) return true;
     const Path pending = Join(finalPath, kPendingSuffix.c_str());
     return !Exists(pending) || PlanFile(state, journal, finalPath, pending, pending, Path(), kArchive, reason);
   });
 }
 
-// One pending executable from the temporary folder: the old file of that
+// One pending executable (of the temporary folder): the old file of that
 // name will go to the backup folder, the new one takes its place.
-bool PlanPendingExecutable(SwapState& state, JournalWriter& journal, const Path& pendingName, Reason& reason) {
-  Path name = pendingName;
+bool PlanPendingExecutable(SwapState& state, JournalWriter& journal, const Path& pending, Reason& reason) {
+  Path name = NameOf(pending);
   name.Truncate(name.size() - kPendingExecutableSuffix.size());
   if (!state.ReplacementChosen && MayReplaceTarget(name)) {
     if (state.SetupMode) {
@@ -179,8 +177,7 @@ bool PlanPendingExecutable(SwapState& state, JournalWriter& journal, const Path&
   const Path placed = Join(state.TargetFolder, name);
   const Path backup = Join(BackupFolder(state.TargetFolder, state.TargetName), name);
   const DWORD attributes = state.SetupMode && placed == state.TargetPath ? kArchiveHidden : kArchive;
-  return PlanFile(state, journal, placed, Join(state.TempDir, pendingName), Join(placed, kStagedSuffix.c_str()), backup,
-                  attributes, reason);
+  return PlanFile(state, journal, placed, pending, Join(placed, kStagedSuffix.c_str()), backup, attributes, reason);
 }
 
 // The pending executables the queue lists, or in the earlier form every
@@ -189,8 +186,7 @@ template <typename Visit>
 bool ForEachPendingExecutable(const SwapState& state, Visit visit) {
   if (state.QueueUtf8) {
     return ForEachQueuePath(state, [&](const Path& path) {
-      const Path name = ListedExecutable(state, path);
-      return name.empty() || !Exists(path) || visit(name);
+      return !IsListedExecutable(state, path) || !Exists(path) || visit(path);
     });
   }
   WIN32_FIND_DATAW entry;
@@ -199,7 +195,8 @@ bool ForEachPendingExecutable(const SwapState& state, Visit visit) {
   trevalle::win::FindHandle find(pattern.ok() ? FindFirstFileW(pattern.c_str(), &entry) : INVALID_HANDLE_VALUE);
   if (!find) return true;
   do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !visit(Path(entry.cFileName))) return false;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !visit(Join(state.TempDir, entry.cFileName)))
+      return false;
   } while (FindNextFileW(find.get(), &entry));
   return true;
 }
@@ -207,19 +204,29 @@ bool ForEachPendingExecutable(const SwapState& state, Visit visit) {
 bool PlanPendingExecutables(SwapState& state, JournalWriter& journal, Reason& reason) {
   Path own = state.TargetName;
   own.Append(kPendingExecutableSuffix.c_str());
-  ForEachPendingExecutable(state, [&](const Path& name) {
-    if (SamePath(name, own)) state.ReplacementChosen = true;
+  ForEachPendingExecutable(state, [&](const Path& pending) {
+    if (SamePath(NameOf(pending), own)) state.ReplacementChosen = true;
     return !state.ReplacementChosen;
   });
   return ForEachPendingExecutable(
-      state, [&](const Path& name) { return PlanPendingExecutable(state, journal, name, reason); });
+      state, [&](const Path& pending) { return PlanPendingExecutable(state, journal, pending, reason); });
 }
 
 const wchar_t* KindSuffix(FontKind kind) { return kind == FontKind::kTrueType ? L" (TrueType)" : L" (OpenType)"; }
 
+bool QueueLists(const SwapState& state, const Path& path) {
+  bool listed = false;
+  ForEachQueuePath(state, [&](const Path& line) {
+    listed = SamePath(line, path);
+    return !listed;
+  });
+  return listed;
+}
+
 // Every .ttf and .otf file of the hand-off folder that the fonts folder does
-// not hold yet; the rest goes with the hand-off folder.
-void PlanFonts(JournalWriter& journal) {
+// not hold yet, also one that is still pending there and that the queue puts
+// in place first; the rest goes with the hand-off folder.
+void PlanFonts(const SwapState& state, JournalWriter& journal) {
   const Path source = FontHandOffFolder();
   const Path fontsFolder = FontsFolder();
   WIN32_FIND_DATAW entry;
@@ -228,14 +235,19 @@ void PlanFonts(JournalWriter& journal) {
   if (!find) return;
   do {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const Path name(entry.cFileName);
+    const Path found(entry.cFileName);
+    Path name = found;
+    if (found.EndsWith(kPendingSuffix.c_str())) {
+      name.Truncate(found.size() - kPendingSuffix.size());
+      if (!QueueLists(state, Join(source, name))) continue;
+    }
     const FontKind kind = FontKindOf(name);
     if (kind == FontKind::kNone) continue;
     SwapItem item;
     item.kind = ItemKind::kFont;
     item.source = Join(source, name);
     item.target = Join(fontsFolder, name);
-    item.valueName = GetFontDescription(item.source);
+    item.valueName = GetFontDescription(Join(source, found));
     item.valueName.Append(KindSuffix(kind));
     // A value of that name is put back as it was, should the swap fail.
     if (!item.valueName.ok() || !item.target.ok() || Exists(item.target) ||
@@ -262,8 +274,8 @@ void CommitAll(const Journal& journal) {
 // After a failure no pending executable may wait for the next run (the
 // earlier form of the queue does not name them: every one would be taken).
 void RemovePendingExecutables(const SwapState& state) {
-  ForEachPendingExecutable(state, [&](const Path& name) {
-    RemoveAnyFile(Join(state.TempDir, name));
+  ForEachPendingExecutable(state, [&](const Path& pending) {
+    RemoveAnyFile(pending);
     return true;
   });
 }
@@ -356,7 +368,7 @@ void RunSwap(const SwapletArguments<wchar_t>& arguments) {
 
   JournalWriter journal;
   bool planned = !failed && PlanPendingFiles(state, journal, reason) && PlanPendingExecutables(state, journal, reason);
-  if (planned) PlanFonts(journal);
+  if (planned) PlanFonts(state, journal);
   if (!failed && (!planned || (journal.Count() > 0 && !SwapAll(state, journal, reason)))) {
     failed = true;
     // What was not planned is not installed either.

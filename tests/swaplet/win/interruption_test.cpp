@@ -45,7 +45,7 @@ class Folder {
 
   void Deliver(int release) const {
     WriteFileBytes(scene_.Temp() + L"probe.exe.ueTMP", ProbeBytes(std::to_string(release)));
-    std::string queue = "#queue utf-8\r\n";
+    std::string queue = "#queue utf-8\r\n" + Narrow(scene_.Temp()) + "probe.exe.ueTMP\r\n";
     for (int i = 0; i < kFiles; ++i) {
       WriteFileBytes(scene_.App() + FileName(i) + L".uTMP", FileBytes(release, i));
       queue += Narrow(scene_.App() + FileName(i)) + "\r\n";
@@ -56,17 +56,22 @@ class Folder {
   // The release every file of the folder holds, or 0 for a mix or for
   // anything of the swap's own left behind.
   int WholeRelease() const {
-    const int release = ReadFileBytes(program_) == ProbeBytes("1") ? 1 : 2;
-    for (int i = 0; i < kFiles; ++i)
-      if (ReadFileBytes(scene_.App() + FileName(i)) != FileBytes(release, i)) return 0;
-    if (ReadFileBytes(program_) != ProbeBytes(std::to_string(release))) return 0;
-    for (const auto& [path, state] : Snapshot(scene_.App().substr(0, scene_.App().size() - 1))) {
-      if (path.find(L"Update Backup\\") == std::wstring::npos && path != L"probe.exe" && !path.ends_with(L".dat"))
-        return 0;
+    const auto files = Snapshot(scene_.App().substr(0, scene_.App().size() - 1));
+    const auto program = files.find(L"probe.exe");
+    if (program == files.end()) return 0;
+    const int release = program->second.bytes == ProbeBytes("1") ? 1 : 2;
+    if (program->second.bytes != ProbeBytes(std::to_string(release))) return 0;
+    int matching = 0;
+    for (const auto& [path, state] : files) {
+      if (path == L"probe.exe" || path.find(L"Update Backup\\") != std::wstring::npos) continue;
+      const size_t number = path.find(L"file");
+      if (number == std::wstring::npos || !path.ends_with(L".dat")) return 0;  // a name of the swap's own
+      if (state.bytes != FileBytes(release, std::stoi(path.substr(number + 4)))) return 0;
+      ++matching;
     }
     for (const wchar_t* name : {L"probe.exe.ueTMP", L"UpgraderQueue.txt", L"UpgraderJournal.txt"})
       if (Exists(scene_.Temp() + name)) return 0;
-    return release;
+    return matching == kFiles ? release : 0;
   }
 
   const std::wstring& program() const { return program_; }

@@ -68,9 +68,10 @@ class Release {
     WriteFileBytes(scene_.Temp() + L"Helper.exe.ueTMP", "new helper");
     for (const wchar_t* file : {L"data.txt", L"sub\\lib.dat", L"added.txt"})
       WriteFileBytes(app + file + L".uTMP", "new " + Narrow(file));
-    WriteFileBytes(scene_.Temp() + L"UpgraderQueue.txt", "#queue utf-8\r\n" + Narrow(app) + "data.txt\r\n" +
-                                                             Narrow(app) + "sub\\lib.dat\r\n" + Narrow(app) +
-                                                             "added.txt\r\n");
+    const std::string temp = Narrow(scene_.Temp());
+    WriteFileBytes(scene_.Temp() + L"UpgraderQueue.txt",
+                   "#queue utf-8\r\n" + Narrow(app) + "data.txt\r\n" + Narrow(app) + "sub\\lib.dat\r\n" + Narrow(app) +
+                       "added.txt\r\n" + temp + "probe.exe.ueTMP\r\n" + temp + "Helper.exe.ueTMP\r\n");
     const std::wstring handOff = scene_.Temp() + L"Updater FONTS";
     CreateDirectoryW(handOff.c_str(), nullptr);
     CopyFileW(TestFontFile().c_str(), (handOff + L"\\SwapletFnt.TTF").c_str(), FALSE);
