@@ -87,7 +87,7 @@ typedef struct trevalle_settings {
   int require_signature;         /* default 1; 0 accepts unsigned updates (see the README) */
   const char* version_number;    /* the running release, e.g. "1.2"; compared when not empty */
   const char* version_date;      /* MM/DD/YYYY, compared when version_number is empty */
-  int language;                  /* 0: the system's; 1..29: English, Russian, German, ... Slovak */
+  int language;                  /* 0: the system's; 1..50: English, Russian, German, ... Tamil */
   unsigned int show;             /* TREVALLE_SHOW_* bits; default: question, lost connection,
                                     missing file, password, not verified */
   int wizard;                    /* default 1: the download wizard shows the progress */

@@ -152,7 +152,7 @@ TEST_F(CApi, CreateRefusesWrongArgumentsAndSettings) {
       {"no host", [](trevalle_settings& s, trevalle_callbacks&) { s.info_file_url = "http://"; }},
       {"no key", [](trevalle_settings& s, trevalle_callbacks&) { s.public_key = nullptr; }},
       {"bad key", [](trevalle_settings& s, trevalle_callbacks&) { s.public_key = "AcDm5bhvYqV/biGFKrwpv5dhe"; }},
-      {"language", [](trevalle_settings& s, trevalle_callbacks&) { s.language = 30; }},
+      {"language", [](trevalle_settings& s, trevalle_callbacks&) { s.language = 51; }},
       {"negative language", [](trevalle_settings& s, trevalle_callbacks&) { s.language = -1; }},
       {"no version", [](trevalle_settings& s, trevalle_callbacks&) { s.version_number = ""; }},
       {"bad date",

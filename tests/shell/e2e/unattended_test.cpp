@@ -92,7 +92,7 @@ TEST_F(Unattended, CheckEndsWithItsOwnExitCodeAndNoWindow) {
     SCOPED_TRACE(c.name);
     Scene scene(c.name);
     c.publish(scene, fast_);
-    const Outcome outcome = RunUnattended(scene, c.serverAnswers ? fast_.nginxPort : 0, c.arguments);
+    const Outcome outcome = RunUnattended(scene, c.serverAnswers ? fast_.faultPort : 0, c.arguments);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_THAT(outcome.windowsSeen, IsEmpty());
     EXPECT_THAT(LogOf(scene), HasSubstr(c.logLine));
@@ -102,7 +102,7 @@ TEST_F(Unattended, CheckEndsWithItsOwnExitCodeAndNoWindow) {
 TEST_F(Unattended, SilentUpdateInstallsAndRestartsNothing) {
   Scene scene(L"SilentUpdate");
   PublishRelease(scene);
-  const Outcome outcome = RunUnattended(scene, fast_.nginxPort, L"/update /silent");
+  const Outcome outcome = RunUnattended(scene, fast_.faultPort, L"/update /silent");
   EXPECT_EQ(outcome.exitCode, 2u);
   EXPECT_THAT(outcome.windowsSeen, IsEmpty());
 
@@ -121,7 +121,7 @@ TEST_F(Unattended, SilentUpdateInstallsAndRestartsNothing) {
   EXPECT_THAT(PendingFilesIn(scene.Temp()), IsEmpty());
 
   const std::string log = LogOf(scene);
-  EXPECT_THAT(log, HasSubstr("Trevalle 1.0: /update /silent from http://updates.trevalle.example/"));
+  EXPECT_THAT(log, HasSubstr("Trevalle 1.0: /update /silent from https://updates.trevalle.example/"));
   EXPECT_THAT(log, HasSubstr("newer release available (method 0): Unattended"));
   EXPECT_THAT(log, HasSubstr("downloaded and verified: "));
   EXPECT_THAT(log, HasSubstr("Trevalle.exe.ueTMP"));
@@ -132,7 +132,7 @@ TEST_F(Unattended, SilentUpdateInstallsAndRestartsNothing) {
 TEST_F(Unattended, SilentUpdateWithRestartOpensTheNewWindow) {
   Scene scene(L"SilentRestart");
   PublishRelease(scene);
-  const Outcome outcome = RunUnattended(scene, fast_.nginxPort, L"/update /silent /restart");
+  const Outcome outcome = RunUnattended(scene, fast_.faultPort, L"/update /silent /restart");
   EXPECT_EQ(outcome.exitCode, 2u);
   EXPECT_THAT(outcome.windowsSeen, IsEmpty());
   EXPECT_TRUE(WaitForProgramWindow(0, kMainTitle, kFormClass, 30s));
@@ -143,7 +143,7 @@ TEST_F(Unattended, SilentUpdateWithRestartOpensTheNewWindow) {
 TEST_F(Unattended, UpdateWithoutSilentOpensTheWindowAndAsksAtOnce) {
   Scene scene(L"WindowedUpdate");
   PublishRelease(scene);
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort, L"/update");
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort, L"/update");
   EXPECT_TRUE(WaitForProgramWindow(trevalle.id, kMainTitle, kFormClass));
   HWND question = WaitForMessageForm(trevalle.id);
   ASSERT_TRUE(question);
@@ -156,7 +156,6 @@ TEST_F(Unattended, UpdateWithoutSilentOpensTheWindowAndAsksAtOnce) {
 struct FailureCase {
   const wchar_t* name;
   std::vector<std::string> (*infoLines)(const Scene&);
-  bool throughFaultServer;
   DWORD exitCode;
   const char* logLine;
 };
@@ -167,31 +166,30 @@ TEST_F(Unattended, SilentUpdateFailuresInstallNothing) {
        [](const Scene& s) -> std::vector<std::string> {
          return {"#version=2.0", "#url=" + s.ReleaseURL("missing.exe")};
        },
-       false, 16, "result 16: release file not found"},
+       16, "result 16: release file not found"},
       {L"SilentConnectionLost",
        [](const Scene&) -> std::vector<std::string> {
          return {"#version=2.0", "#url=http://updates.trevalle.example/cut=%current%cut.dat"};
        },
-       true, 15, "result 15: connection lost"},
+       15, "result 15: connection lost"},
       {L"SilentWebPage",
        [](const Scene&) -> std::vector<std::string> {
          return {"#version=2.0", "#method=2", "#url=http://www.trevalle.example/download"};
        },
-       false, 21, "result 21: the update is a web page"},
+       21, "result 21: the update is a web page"},
       // The folder the servers protect with a password.
       {L"Password",
        [](const Scene& s) -> std::vector<std::string> {
          return {"#version=2.0", "#url=" + s.ReleaseURL("Trevalle.exe")};
        },
-       false, 18, "result 18: server asks for a password"},
+       18, "result 18: server asks for a password"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene(c.name);
     scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
     scene.PublishInfoFile(fast_, c.infoLines(scene));
-    const Outcome outcome = RunUnattended(scene, c.throughFaultServer ? fast_.faultPort : fast_.nginxPort,
-                                          L"/update /silent");
+    const Outcome outcome = RunUnattended(scene, fast_.faultPort, L"/update /silent");
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_THAT(outcome.windowsSeen, IsEmpty());
     EXPECT_THAT(LogOf(scene), HasSubstr(c.logLine));

@@ -418,7 +418,7 @@ TEST_F(WebInstall, ProgramFoldersWithChineseLettersPlusAndBlanksUpdateAndRestart
     scene.Publish(fast_, "data.txt", "release 2.0");
     scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe"),
                                   "#url0=" + scene.ReleaseURL("data.txt") + "=%current%data.txt"});
-    const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+    const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
     ASSERT_TRUE(scene.ClickDownload(trevalle));
     HWND wizard = AcceptUpgrade(trevalle);
     ASSERT_TRUE(WaitForCompletionPage(wizard));
@@ -447,7 +447,7 @@ TEST_F(WebInstall, SwapThatFailsIsUndoneAndTheRestartedProgramSaysSo) {
   const win::FileHandle held(CreateFileW((scene.App() / L"data.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held.valid());
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND wizard = AcceptUpgrade(trevalle);
   ASSERT_TRUE(WaitForCompletionPage(wizard));
