@@ -30,12 +30,7 @@ class MainThreadPost {
   MainThreadPost() {
     static const ATOM windowClass = [] {
       WNDCLASSW c{};
-      c.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
-        auto* self = reinterpret_cast<MainThreadPost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && self->call_) std::exchange(self->call_, nullptr)();
-        return 0;
-      };
+      c.lpfnWndProc = WindowProc;
       c.hInstance = GetModuleHandleW(nullptr);
       c.lpszClassName = L"CancelTestPost";
       return RegisterClassW(&c);
@@ -52,6 +47,13 @@ class MainThreadPost {
   }
 
  private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    auto* self = reinterpret_cast<MainThreadPost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && self->call_) std::exchange(self->call_, nullptr)();
+    return 0;
+  }
+
   HWND window_ = nullptr;
   std::function<void()> call_;
 };

@@ -180,21 +180,21 @@ TEST_F(EngineRun, ProgressAndFileEventsFollowTheFilesInOrder) {
   EXPECT_LE(std::llabs(ticks(downloaded) - ticks(serverLocal)), 20'000'000LL);  // 2 s in 100 ns units
 }
 
+BOOL CALLBACK KeepErrorBox(HWND window, LPARAM result) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId() || test::ClassOf(window) != L"#32770" ||
+      !test::TextOf(window).starts_with(L"Error #")) {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(result) = window;
+  return FALSE;
+}
+
 // The lost-file question on screen: a system box titled "Error #<code>".
 HWND FindErrorBox() {
   HWND found = nullptr;
-  EnumWindows(
-      [](HWND window, LPARAM result) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process != GetCurrentProcessId() || test::ClassOf(window) != L"#32770" ||
-            !test::TextOf(window).starts_with(L"Error #")) {
-          return TRUE;
-        }
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumWindows(KeepErrorBox, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
