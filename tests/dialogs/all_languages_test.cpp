@@ -10,6 +10,7 @@
 #include "dialogs/win/password_dialog.h"
 #include "dialogs/win/texts.h"
 #include "dialogs/win/upgrade_question.h"
+#include "tests/dialogs/sample_engine.h"
 #include "tests/dialogs/window_checks.h"
 #include "tests/support/driver/driver.h"
 
@@ -17,15 +18,6 @@ namespace trevalle::win {
 namespace {
 
 using namespace trevalle::test;
-
-class SampleEngine : public WizardEngine, public PasswordTarget {
- public:
-  void UserAbort() override {}
-  HANDLE WaitEvent() const override { return nullptr; }
-  std::string URL() const override { return "http://updates.example/downloads/corpupdates/TrevalleSetup.zip"; }
-  std::string HTTPUsername() const override { return "customer"; }
-  void SetCredentials(std::string, std::string) override {}
-};
 
 // Checks the modal window that `show` opens, then closes it.
 void CheckModal(const std::function<void()>& show, const std::wstring& title) {

@@ -13,6 +13,7 @@
 #include "dialogs/win/password_dialog.h"
 #include "dialogs/win/texts.h"
 #include "dialogs/win/upgrade_question.h"
+#include "tests/dialogs/sample_engine.h"
 #include "tests/dialogs/window_checks.h"
 #include "tests/support/driver/driver.h"
 
@@ -20,15 +21,6 @@ namespace trevalle::win {
 namespace {
 
 using namespace trevalle::test;
-
-class SampleEngine : public WizardEngine, public PasswordTarget {
- public:
-  void UserAbort() override {}
-  HANDLE WaitEvent() const override { return nullptr; }
-  std::string URL() const override { return "http://updates.example/downloads/TrevalleSetup.zip"; }
-  std::string HTTPUsername() const override { return "customer"; }
-  void SetCredentials(std::string, std::string) override {}
-};
 
 struct Direction {
   TkxVarnelLanguage language;
