@@ -3,6 +3,7 @@
 #include "program_version.h"
 #include "shell/resource_ids.h"
 #include "utils/win/application.h"
+#include "utils/win/png_picture.h"
 
 namespace trevalle::win {
 namespace {
@@ -62,8 +63,7 @@ void TMainForm::ConfigureVarnel() {
   Varnel.VersionDateAutoSet = true;
   Varnel.ShowMessages = TkxVarnelShowMessages::All();
   Varnel.Wizard.HideFileLocation = true;
-  Varnel.Wizard.Pic118x218.reset(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_WIZARD_PICTURE),
-                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  Varnel.Wizard.Pic118x218 = LoadPngPicture(GetModuleHandleW(nullptr), IDB_WIZARD_PICTURE);
   Varnel.ShowHostURLonError = true;
   Varnel.Loaded();
 }

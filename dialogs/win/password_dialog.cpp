@@ -4,7 +4,7 @@
 
 #include "dialogs/ui/form_registry.h"
 #include "dialogs/url_file_name.h"
-#include "dialogs/win/art_ids.h"
+#include "dialogs/win/dialog_resource_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/wide.h"
 

@@ -112,11 +112,8 @@ void TkxVarnel::HandleReceiveProgress(std::int32_t FileSize, std::int32_t BytesR
     OnProgress(*this, URL, FileSize, BytesRead, ElapsedTime, EstimatedTimeLeft, PercentsDone, total, TransferRate);
   }
   if (DownloadWizardForm* wizard = WizardForm()) {
-    wizard->ProgressCurrentFile.SetPosition(PercentsDone);
-    wizard->ProgressAllFiles.SetPosition(total);
-    wizard->LTransferRate.SetText(FormatText(txTransferRate, {TransferRate}));
     const TimeLeft left = SplitTimeLeft(EstimatedTimeLeft);
-    wizard->LEstimatedTime.SetText(FormatText(txEstimatedTimeLeft, {left.hours, left.minutes, left.seconds}));
+    wizard->ShowProgress({PercentsDone, total, TransferRate, left.hours, left.minutes, left.seconds});
   }
 }
 
@@ -148,7 +145,7 @@ void TkxVarnel::LostFile(std::int32_t StatusCode) {
   if (OnLostFile) OnLostFile(*this, URL, StatusCode, continueUpgrade);
   if (ShowMessages.Contains(mLostFile)) {
     const std::wstring text = FormatText(txFileNotFound, {Widen(URLFileName())});
-    const std::wstring caption = GetText(txError) + L" #" + std::to_wstring(StatusCode);
+    const std::wstring caption = GetText(txError) + L" #" + Widen(std::to_string(StatusCode));
     continueUpgrade = MessageBoxW(Application::Instance().MainWindow(), text.c_str(), caption.c_str(),
                                   MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) == IDYES;
   }
