@@ -2,6 +2,8 @@
 
 #include <wininet.h>
 
+#include "utils/win/wide.h"
+
 namespace trevalle::win {
 
 std::wstring SystemErrorText(DWORD code) {
@@ -12,7 +14,7 @@ std::wstring SystemErrorText(DWORD code) {
 
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(flags, source, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length ? std::wstring(buffer, length) : L"error " + std::to_wstring(code);
+  std::wstring text = length ? std::wstring(buffer, length) : L"error " + Widen(std::to_string(code));
   LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
   return text;
