@@ -16,7 +16,7 @@ for arch in i686 x86_64; do
     continue
   fi
   echo "-- $arch"
-  args=(--map "$exe.map" --build "$root/$arch" --nm "$arch-w64-mingw32-gcc-nm")
+  args=(--map "$exe.map")
   [ "$arch" = i686 ] && args+=(--budget "$budget")
   python3 "$(dirname "$0")/size_report.py" "$exe" "${args[@]}"
   echo

@@ -2,22 +2,17 @@
 """Size report of a Windows program: total, sections, resources, and what each
 part of the program and each runtime library adds (from the linker's map).
 
-  size_report.py PROGRAM.exe [--map PROGRAM.exe.map] [--build BUILD_DIR]
-                 [--nm NM] [--budget BYTES] [--top N]
+  size_report.py PROGRAM.exe [--map PROGRAM.exe.map] [--budget BYTES] [--top N]
 
 The sections and resources are read from the file itself. The map (written by
 -Wl,-Map) gives each input section's origin: the project's own code by
-subsystem folder, each runtime library by name. With link-time optimisation
-the project's code reaches the linker as compiler-made objects; their
-functions are then put back into their subsystems by name, from the symbols
-that the project's libraries in BUILD_DIR define (read with NM, gcc-nm).
+subsystem folder, each runtime library by name.
 """
 import argparse
 import collections
 import os
 import re
 import struct
-import subprocess
 import sys
 
 RESOURCE_KINDS = {1: "cursor", 2: "bitmap", 3: "icon image", 4: "menu", 5: "dialog", 6: "string table",
@@ -115,8 +110,6 @@ def origin_of(path):
     for subsystem in SUBSYSTEMS:
         if re.search(rf"(^|/){subsystem}/", path):
             return subsystem
-    if "ltrans" in path:
-        return "own code (link-time optimised)"
     base = os.path.basename(path)
     if base.endswith(".o"):
         return "startup objects"
@@ -124,7 +117,7 @@ def origin_of(path):
 
 
 def map_contributions(map_path):
-    """{output section: {origin: bytes}} and {origin: {symbol section: bytes}} from an ld map."""
+    """{output section: {origin: bytes}} and {origin: {object file: bytes}} from an ld map."""
     by_section = collections.defaultdict(collections.Counter)
     named = collections.defaultdict(collections.Counter)
     output = None
@@ -161,51 +154,14 @@ def map_contributions(map_path):
             origin = origin_of(path.strip())
             by_section[output][origin] += size
             member = re.search(r"\(([^()]*)\)$", path.strip())
-            named[origin][name if "ltrans" in path else (member.group(1) if member else os.path.basename(path))] += size
+            named[origin][member.group(1) if member else os.path.basename(path)] += size
     return by_section, named
-
-
-def own_symbols(build, nm):
-    """{symbol: subsystem} of the functions and data the project's libraries define."""
-    owners = {}
-    for folder, _, files in os.walk(build):
-        for file in files:
-            match = re.match(r"libtrevalle_([a-z]+).*\.a$", file)
-            if not match or "/tests" in folder or "/bench" in folder:
-                continue
-            subsystem = subsystem_of_library(match.group(1))
-            listing = subprocess.run([nm, "--defined-only", os.path.join(folder, file)],
-                                     capture_output=True, text=True).stdout
-            for line in listing.splitlines():
-                parts = line.split()
-                if len(parts) == 3 and parts[1] in "TtDdRrBbW":
-                    owners.setdefault(parts[2].lstrip("_"), subsystem)
-    return owners
-
-
-def attribute_lto(by_section, named, owners):
-    """Moves each function section of the link-time optimised code to its subsystem."""
-    lto = "own code (link-time optimised)"
-    if lto not in named or not owners:
-        return
-    for output, origins in by_section.items():
-        if lto not in origins:
-            continue
-        prefix = ".text" if output == ".text" else output
-        for name, size in list(named[lto].items()):
-            match = re.match(rf"^\{prefix}[$.](.+)$", name)
-            subsystem = match and owners.get(match.group(1).lstrip("_"))
-            if subsystem:
-                origins[lto] -= size
-                origins[subsystem] += size
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("--map")
-    parser.add_argument("--build")
-    parser.add_argument("--nm", default="nm")
     parser.add_argument("--budget", type=int)
     parser.add_argument("--top", type=int, default=12)
     args = parser.parse_args()
@@ -242,8 +198,6 @@ def main():
 
     if args.map and os.path.exists(args.map):
         by_section, named = map_contributions(args.map)
-        if args.build:
-            attribute_lto(by_section, named, own_symbols(args.build, args.nm))
         print("\nFrom the linker's map, by origin (bytes before section alignment):")
         origins = collections.Counter()
         for output, counts in by_section.items():
