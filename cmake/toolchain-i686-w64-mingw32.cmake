@@ -1,5 +1,5 @@
-# Cross build for 32-bit Windows, the shipped architecture. It cannot run on
-# this Wine (no WoW64), so it is built and linked but never tested here.
+# Cross build for 32-bit Windows, the shipped architecture. Its test programs
+# run under the private 32-bit Wine that tools/wine32/setup.sh makes.
 set(TREVALLE_TRIPLET i686-w64-mingw32)
-set(TREVALLE_NO_EMULATOR ON)
+set(TREVALLE_WINE_ARCH i686)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "swaplet/hand_off_contract.h"
+
 namespace trevalle {
 
-inline constexpr std::string_view kPendingSuffix = ".uTMP";
-inline constexpr std::string_view kPendingExecutableSuffix = ".ueTMP";
+inline constexpr std::string_view kPendingSuffix = hand_off::kPendingSuffix;
+inline constexpr std::string_view kPendingExecutableSuffix = hand_off::kPendingExecutableSuffix;
 
 // The local path followed by ".ueTMP" when it ends in exactly "exe" (lower
 // case, as Swaplet tests it), otherwise by ".uTMP".

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "utils/ascii_text.h"
+
 namespace trevalle {
 namespace {
 
 std::string_view FileNamePart(std::string_view path) {
   const auto cut = path.find_last_of("\\:");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto upper = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "engine/swaplet_command_line.h"
 
+#include "swaplet/hand_off_contract.h"
+
 namespace trevalle {
 
 std::string SwapletFileNameIn(std::string_view tempFolder, std::string_view programFileName) {
-  return std::string(tempFolder) + "Update " + std::string(programFileName);
+  return std::string(tempFolder) + hand_off::kSwapletFilePrefix + std::string(programFileName);
 }
 
 std::string EarlierSwapletFileNameIn(std::string_view tempFolder, std::string_view programFileName) {
@@ -16,13 +18,20 @@ std::string DefaultSwapletParameters(std::string_view restartParams, TkvUpgradeM
   return parameters;
 }
 
-std::string SwapletArguments(std::string_view programPath, std::string_view parameters) {
-  return " " + std::string(programPath) + " +" + std::string(parameters);
+std::string SwapletArguments(std::string_view programPath, unsigned long processId, std::string_view parameters) {
+  return " " + std::string(hand_off::kProcessArgumentPrefix) + std::to_string(processId) + " \"" +
+         std::string(programPath) + "\" +" + std::string(parameters);
 }
 
 std::string DirectSwapletCommandLine(std::string_view swapletPath, std::string_view programPath,
-                                     std::string_view parameters) {
-  return "\"" + std::string(swapletPath) + "\"" + SwapletArguments(programPath, parameters);
+                                     unsigned long processId, std::string_view parameters) {
+  return "\"" + std::string(swapletPath) + "\"" + SwapletArguments(programPath, processId, parameters);
+}
+
+std::string QueueText(const std::vector<std::string>& paths) {
+  std::string text = std::string(hand_off::kQueueUtf8Marker) + "\r\n";
+  for (const std::string& path : paths) text += path + "\r\n";
+  return text;
 }
 
 }  // namespace trevalle

@@ -1,10 +1,10 @@
 #pragma once
-// The writer's side of the hand-off to Swaplet: the name under which Swaplet
-// is written out and the command line it is started with. Swaplet splits the
-// arguments at blanks, rebuilds the program's path from everything before
-// the first "+", and takes the last character as the method digit.
+// The writer's side of the hand-off to Swaplet (swaplet/hand_off_contract.h):
+// the name under which Swaplet is written out, the command line it is
+// started with, and the queue of files it swaps in.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utils/upgrade_method.h"
 
@@ -20,12 +20,18 @@ std::string EarlierSwapletFileNameIn(std::string_view tempFolder, std::string_vi
 // setup), what Swaplet gets when the caller names no parameters.
 std::string DefaultSwapletParameters(std::string_view restartParams, TkvUpgradeMethod method);
 
-// " " + program path + " +" + parameters: the parameter text of an elevated
-// start, and the tail of the direct command line.
-std::string SwapletArguments(std::string_view programPath, std::string_view parameters);
+// " /pid=" + the program's process id + " " + the quoted program path +
+// " +" + parameters: the parameter text of an elevated start, and the tail
+// of the direct command line. Swaplet waits for that process to end.
+std::string SwapletArguments(std::string_view programPath, unsigned long processId, std::string_view parameters);
 
 // The quoted Swaplet path followed by SwapletArguments.
 std::string DirectSwapletCommandLine(std::string_view swapletPath, std::string_view programPath,
-                                     std::string_view parameters);
+                                     unsigned long processId, std::string_view parameters);
+
+// The queue's text (UTF-8): the marker line, then each path followed by
+// CR LF. Final paths of files pending beside them, and pending executables
+// of the temporary folder by their pending path.
+std::string QueueText(const std::vector<std::string>& paths);
 
 }  // namespace trevalle

@@ -28,6 +28,8 @@ enum class TkxOutcome {
   ConnectionBroken,   // OnConnectionBroken, OnTransferUnfinished
   NoResponse,         // OnNoResponse, OnTransferUnfinished
   HTTPStatusError,    // OnHTTPStatusError, OnTransferUnfinished
+  OutputFileError,    // OnOutputFileError, OnTransferUnfinished
+  SecurityFailure,    // OnSecurityFailure, OnTransferUnfinished
 };
 
 struct TkxFinishedState {
@@ -35,6 +37,10 @@ struct TkxFinishedState {
   bool Succeeded = false;
   bool HasDataStream = false;
   std::int32_t StatusCode = -1;
+  bool OutputFileFailed = false;  // the output file could not be opened
+  // The network library's error when the connection was refused for its
+  // security (http/security_failure.h); 0 otherwise.
+  std::uint32_t SecurityError = 0;
 };
 
 TkxOutcome ClassifyOutcome(const TkxFinishedState& state);

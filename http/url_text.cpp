@@ -37,9 +37,4 @@ std::string LocalPathFromURLPath(std::string_view path) {
   return local;
 }
 
-std::string FileNameOfURLPath(std::string_view path) {
-  const std::size_t cut = path.find_last_of("/\\:");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
 }  // namespace trevalle

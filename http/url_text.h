@@ -17,7 +17,4 @@ std::string EncodeURLQuery(std::string_view text);
 // letter is dropped, every "/" becomes "\".
 std::string LocalPathFromURLPath(std::string_view path);
 
-// The part of an address path after its last "/", "\" or ":".
-std::string FileNameOfURLPath(std::string_view path);
-
 }  // namespace trevalle

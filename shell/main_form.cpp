@@ -1,6 +1,8 @@
 #include "shell/main_form.h"
 
+#include "dialogs/win/texts.h"
 #include "program_version.h"
+#include "shell/engine_settings.h"
 #include "shell/resource_ids.h"
 #include "utils/win/application.h"
 #include "utils/win/png_picture.h"
@@ -15,6 +17,7 @@ ui::FormOptions MainFormOptions() {
   options.clientWidth = 443;
   options.clientHeight = 233;
   options.font = {L"Tahoma", 11};
+  options.rightToLeft = TextsReadRightToLeft();
   return options;
 }
 
@@ -29,7 +32,8 @@ TMainForm::TMainForm()
     : ui::Form(MainFormOptions()),
       Button1(Add<ui::Button>(nullptr, ui::Bounds{168, 176, 75, 25}, L"Download")),
       Memo1(Add<ui::Edit>(nullptr, ui::Bounds{40, 32, 353, 105},
-                          ui::EditOptions{.kind = ui::EditOptions::Kind::MultiLine})),
+                          // Its text is English in every language.
+                          ui::EditOptions{.kind = ui::EditOptions::Kind::MultiLine, .leftToRight = true})),
       bigIcon_(LoadProgramIcon(SM_CXICON, SM_CYICON)),
       smallIcon_(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON)) {
   SetCaption(L"Trevalle Web Install");
@@ -54,17 +58,7 @@ TMainForm::TMainForm()
 }
 
 void TMainForm::ConfigureVarnel() {
-  Varnel.AutoCheckDelay = 2000;
-  Varnel.InfoFileURL = TREVALLE_INFO_FILE_URL;
-  Varnel.UpdatePublicKey = TREVALLE_UPDATE_PUBLIC_KEY;
-  Varnel.VersionControl = byNumber;
-  Varnel.VersionNumber = TREVALLE_VERSION_TEXT;
-  Varnel.VersionDate = "06/01/2022";
-  Varnel.VersionDateAutoSet = true;
-  Varnel.ShowMessages = TkxVarnelShowMessages::All();
-  Varnel.Wizard.HideFileLocation = true;
-  Varnel.Wizard.Pic118x218 = LoadPngPicture(GetModuleHandleW(nullptr), IDB_WIZARD_PICTURE);
-  Varnel.ShowHostURLonError = true;
+  ApplyTrevalleSettings(Varnel);
   Varnel.Loaded();
 }
 

@@ -1,5 +1,7 @@
 #include "swaplet/arguments.h"
 
+#include "swaplet/hand_off_contract.h"
+
 namespace trevalle::swaplet {
 namespace {
 
@@ -59,10 +61,38 @@ template <typename CharT>
 void Clear(SwapletArguments<CharT>& out) {
   out.hasArguments = false;
   out.setupMode = false;
+  out.processId = 0;
   out.targetPathLength = 0;
   out.restartParamsLength = 0;
   out.targetPath[0] = 0;
   out.restartParams[0] = 0;
+}
+
+// "/pid=" and at least one digit, nothing else; false for any other text.
+template <typename CharT>
+bool ReadProcessArgument(const CharT* argument, std::size_t length, unsigned long& processId) {
+  constexpr auto prefix = hand_off::As<CharT>(hand_off::kProcessArgumentPrefix);
+  if (length <= prefix.size() || length > prefix.size() + 10) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (argument[i] != prefix.text[i]) return false;
+  unsigned long long value = 0;
+  for (std::size_t i = prefix.size(); i < length; ++i) {
+    if (argument[i] < '0' || argument[i] > '9') return false;
+    value = value * 10 + static_cast<unsigned long long>(argument[i] - '0');
+  }
+  if (value > 0xFFFFFFFFull) return false;
+  processId = static_cast<unsigned long>(value);
+  return true;
+}
+
+// `joined` ("+", restart parameters, method digit, one space after every
+// argument): the restart parameters end before the method digit and the
+// final space.
+template <typename CharT>
+void TakeRestartParams(const CharT* joined, std::size_t joinedLength, std::size_t plus, SwapletArguments<CharT>& out) {
+  std::size_t last = joinedLength >= 2 ? joinedLength - 2 : 0;
+  for (std::size_t i = plus + 1; i < last; ++i) out.restartParams[out.restartParamsLength++] = joined[i];
+  out.restartParams[out.restartParamsLength] = 0;
 }
 
 }  // namespace
@@ -72,31 +102,48 @@ bool ParseSwapletCommandLine(const CharT* text, std::size_t length, SwapletArgum
   Clear(out);
   if (length > kMaxCommandLine) return false;
 
-  // Join every argument after the program, each followed by one space; the
-  // joined text is built in targetPath and cut down below. It never outgrows
-  // the text: each argument is preceded there by at least one separator.
+  // The arguments after the program are read into targetPath; restartParams
+  // serves as the room for the joined rest. Neither outgrows the text: each
+  // argument is preceded there by at least one separator.
   ArgumentReader<CharT> reader(text, length);
-  CharT* joined = out.targetPath;
   reader.Next(nullptr);  // the program itself
-  std::size_t joinedLength = 0;
+  CharT* joined = out.targetPath;
+  std::size_t joinedLength = reader.Next(joined);
+  if (joinedLength == 0) return true;
+  out.hasArguments = true;
+
+  if (ReadProcessArgument(joined, joinedLength, out.processId)) {
+    // The target path is one argument as it stands, blanks and "+" kept.
+    out.targetPathLength = reader.Next(out.targetPath);
+    out.targetPath[out.targetPathLength] = 0;
+    CharT* rest = out.restartParams;
+    std::size_t restLength = 0;
+    while (std::size_t count = reader.Next(rest + restLength)) {
+      restLength += count;
+      rest[restLength++] = ' ';
+    }
+    out.setupMode = restLength >= 2 && rest[restLength - 2] == '1';
+    if (restLength > 0 && rest[0] == '+') {
+      // Moves the parameters to the front of their own buffer.
+      TakeRestartParams(rest, restLength, 0, out);
+    } else {
+      out.restartParams[0] = 0;
+    }
+    return true;
+  }
+
+  // The earlier form: join every argument, each followed by one space.
+  joined[joinedLength++] = ' ';
   while (std::size_t count = reader.Next(joined + joinedLength)) {
     joinedLength += count;
     joined[joinedLength++] = ' ';
   }
-  if (joinedLength == 0) return true;
-  out.hasArguments = true;
   out.setupMode = joinedLength >= 2 && joined[joinedLength - 2] == '1';
 
-  // The first "+" anywhere separates the target from the restart parameters,
-  // which end before the method digit and the final space.
+  // The first "+" anywhere separates the target from the restart parameters.
   std::size_t plus = 0;
   while (plus < joinedLength && joined[plus] != '+') ++plus;
-  if (plus < joinedLength) {
-    std::size_t first = plus + 1;
-    std::size_t last = joinedLength >= 2 ? joinedLength - 2 : 0;
-    for (std::size_t i = first; i < last; ++i) out.restartParams[out.restartParamsLength++] = joined[i];
-    out.restartParams[out.restartParamsLength] = 0;
-  }
+  if (plus < joinedLength) TakeRestartParams(joined, joinedLength, plus, out);
   std::size_t targetLength = plus;
   while (targetLength > 0 && joined[targetLength - 1] == ' ') --targetLength;
   out.targetPath[targetLength] = 0;

@@ -15,6 +15,9 @@ struct SwapletArguments {
   bool hasArguments;
   // The last character of the last argument is "1" (external setup).
   bool setupMode;
+  // The program's process, to wait for; 0 when the command line names none
+  // (the earlier form).
+  unsigned long processId;
   std::size_t targetPathLength;
   std::size_t restartParamsLength;
   // Both zero-terminated.
@@ -22,11 +25,14 @@ struct SwapletArguments {
   CharT restartParams[kMaxCommandLine + 1];
 };
 
-// Splits `text` (a whole command line, program first) into arguments, joins
-// them with single spaces and takes the target path and the restart
-// parameters apart at the first "+". The text ends at `length` or at its
-// first zero character. Returns false, with no arguments in `out`, for a
-// text longer than kMaxCommandLine.
+// Splits `text` (a whole command line, program first) into arguments. In the
+// form of swaplet/hand_off_contract.h the first argument is "/pid=" and the
+// process id, the second the target path as it stands, and the rest, joined
+// with single spaces, "+" followed by the restart parameters and the method
+// digit. In the earlier form every argument is joined with single spaces and
+// the target path and the restart parameters are taken apart at the first
+// "+". The text ends at `length` or at its first zero character. Returns
+// false, with no arguments in `out`, for a text longer than kMaxCommandLine.
 //
 // Splitting rules: arguments are separated by runs of characters whose code
 // is 32 or less; double quotes open and close stretches in which such

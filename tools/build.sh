@@ -4,7 +4,8 @@
 # Configures and builds each kind into build/<kind> (or $TREVALLE_BUILD_ROOT/<kind>):
 #   native  portable logic, its tests under AddressSanitizer/UBSan, native tools
 #   x86_64  both Windows programs and all Windows tests (run under wine64)
-#   i686    the shipped 32-bit programs (built and linked; Wine here cannot run them)
+#   i686    the same for the shipped 32-bit programs (tests run under 32-bit
+#           Wine), and the examples built against its installed package
 #   fuzz    clang + libFuzzer targets for the parsers
 # TREVALLE_BUILD_TARGETS (optional): build only these targets, e.g. "Swaplet probe".
 set -euo pipefail
@@ -24,7 +25,11 @@ for kind in "${kinds[@]}"; do
                 -DTREVALLE_TESTS=OFF) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
   esac
-  [ "$kind" = i686 ] && args+=(-DTREVALLE_TESTS=OFF)
   cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" ${TREVALLE_CMAKE_ARGS:-} >/dev/null
   cmake --build "$dir" -j "$jobs" ${TREVALLE_BUILD_TARGETS:+--target $TREVALLE_BUILD_TARGETS}
+  # The shipped kind has no tests to build the examples: they are built
+  # here, against the package the build installs.
+  if [ "$kind" = i686 ] && [ -z "${TREVALLE_BUILD_TARGETS:-}" ]; then
+    "$top/tools/build-examples.sh" "$dir"
+  fi
 done

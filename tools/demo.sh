@@ -5,11 +5,12 @@
 # new release, against an update server of its own.
 #
 # Builds everything, starts a private nginx on 127.0.0.1 that publishes a demo
-# release (Trevalle 2.0, a readme and a data file; its info file signed with
-# the build's throw-away key that Trevalle trusts) at the info-file address
-# built into Trevalle, installs Trevalle 1.0 in a Wine prefix of the demo's
-# own and runs it with that nginx as its HTTP proxy, so the real program with
-# its real address talks to the local server.
+# release over HTTPS (Trevalle 2.0, a readme and a data file; its info file
+# signed with the build's throw-away key that Trevalle trusts) at the
+# info-file address built into Trevalle, installs Trevalle 1.0 in a Wine
+# prefix of the demo's own that trusts the server's throw-away certificate
+# authority, and runs it with the test servers' tunnelling proxy as its HTTP
+# proxy, so the real program with its real address talks to the local server.
 #
 #   With a display ($DISPLAY set): Trevalle opens on it. Press "Download",
 #   answer the question, watch the wizard, press "OK"; Swaplet swaps the files
@@ -52,31 +53,33 @@ head -c $((1536 * 1024)) /dev/zero | tr '\0' 'T' >"$release/2.0/samples.dat"
 printf '%s\r\n' \
   '#version=2.0' \
   '#message={Trevalle 2.0: faster downloads and a new toolbar.}' \
-  '#url=http://updates.trevalle.example/downloads/corpupdates/2.0/Trevalle.exe' \
-  '#url0=http://updates.trevalle.example/downloads/corpupdates/2.0/readme.txt=%current%readme.txt' \
-  '#url3=http://updates.trevalle.example/downloads/corpupdates/2.0/samples.dat=%current%data\samples.dat' \
+  '#url=https://updates.trevalle.example/downloads/corpupdates/2.0/Trevalle.exe' \
+  '#url0=https://updates.trevalle.example/downloads/corpupdates/2.0/readme.txt=%current%readme.txt' \
+  '#url3=https://updates.trevalle.example/downloads/corpupdates/2.0/samples.dat=%current%data\samples.dat' \
   >"$demo/webinstall-unsigned.inf"
 # Signed as a publisher signs a release, with the key built into Trevalle.
 "$publish" sign --info "$demo/webinstall-unsigned.inf" --key "$x86/keys/release.private" \
-  --files "$release" --base-url http://updates.trevalle.example/downloads/corpupdates/ \
+  --files "$release" --base-url https://updates.trevalle.example/downloads/corpupdates/ \
   --out "$release/webinstall.inf" | sed 's/^/  /'
 sed 's/\r$//; s/^/  /' "$release/webinstall.inf"
 
-step "Starting the update server (nginx on 127.0.0.1, throttled so the progress can be watched)"
+step "Starting the update server (nginx on 127.0.0.1 over HTTPS, throttled so the progress can be watched)"
 server="$demo/server"
-"$top/tests/servers/nginx.sh" start "$server" --root "$www" --limit-rate 256k --idle 1800 | sed 's/^/  /'
-port=$(cat "$server/port")
+"$top/tests/servers/servers.sh" start "$server" --root "$www" --limit-rate 256k --idle 1800 | sed 's/^/  /'
+# The proxy Trevalle is given: it tunnels HTTPS for any host to that nginx.
+port=$(cat "$server/fault.port")
 
 export TREVALLE_WINE_ROOT="$demo/wine"
 session="$top/tools/wine-session.sh"
 cleanup() {
   "$session" stop "$TREVALLE_WINE_ROOT" || true
-  "$top/tests/servers/nginx.sh" stop "$server" || true
+  "$top/tests/servers/servers.sh" stop "$server" || true
   echo "  update server stopped"
 }
 trap cleanup EXIT
 "$session" start "$TREVALLE_WINE_ROOT" >/dev/null
 . "$top/tools/wine-env.sh"
+wine "$driver" trust "Z:${server//\//\\}\\test-ca.der" </dev/null
 
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 app_win='C:\Trevalle'

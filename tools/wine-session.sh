@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# wine-session.sh start|stop ROOT
+# wine-session.sh start|stop|link-fonts ROOT
 #
 # start: makes the prefix under ROOT once (fonts for title bars, a shared
 #        virtual desktop), starts an Xvfb display and a persistent wineserver
 #        and boots the prefix, every process detached from our output.
 # stop:  ends the wineserver and the display again.
+# link-fonts: links the dialog fonts again (Wine rewrites the links whenever
+#        a program runs in a locale of another code page), in a running
+#        session.
 set -euo pipefail
-cmd=${1:?usage: wine-session.sh start|stop ROOT}
+cmd=${1:?usage: wine-session.sh start|stop|link-fonts ROOT}
 here=$(cd "$(dirname "$0")" && pwd)
-TREVALLE_WINE_ROOT=${2:?usage: wine-session.sh start|stop ROOT}
+TREVALLE_WINE_ROOT=${2:?usage: wine-session.sh start|stop|link-fonts ROOT}
 . "$here/wine-env.sh"
 mkdir -p "$TREVALLE_WINE_ROOT" "$HOME"
 root=$TREVALLE_WINE_ROOT
@@ -20,7 +23,7 @@ quiet() { "$@" </dev/null >/dev/null 2>&1 9>&-; }
 make_prefix() {
   [ -f "$WINEPREFIX/.trevalle-ready" ] && return 0
   rm -rf "$WINEPREFIX"
-  quiet wineboot -i
+  quiet wine wineboot -i
   quiet wineserver -w
   # One virtual desktop with title bars for every run of this prefix.
   quiet wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
@@ -31,6 +34,21 @@ make_prefix() {
   fi
   quiet wineserver -w
   touch "$WINEPREFIX/.trevalle-ready"
+}
+
+# Windows finds the scripts that its dialog fonts lack through font links
+# (FontLink\SystemLink) and the system's script fallbacks; Wine follows the
+# same links. Link the dialog face to the fonts with those scripts that
+# tools/setup.sh installs: Thai, Devanagari, Bengali, Tamil, Hebrew, the whole
+# Arabic alphabet (Urdu), and Chinese, Japanese and Korean.
+link_fonts() {
+  local links='NotoSansThaiUI-Regular.ttf,Noto Sans Thai UI\0Lohit-Devanagari.ttf,Lohit Devanagari\0Lohit-Bengali.ttf,Lohit Bengali'
+  links+='\0Lohit-Tamil.ttf,Lohit Tamil\0DejaVuSans.ttf,DejaVu Sans\0Scheherazade-Regular.ttf,Scheherazade\0wqy-microhei.ttc,WenQuanYi Micro Hei'
+  # Only the face that exists here: a link for an absent face (Microsoft Sans
+  # Serif, the dialog face under some code pages) would make Wine draw with
+  # the first linked font instead of looking for a substitute.
+  quiet wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d "$links" /f
 }
 
 start_display() {
@@ -58,9 +76,18 @@ case $cmd in
     start_display
     export DISPLAY=$(cat "$root/display")
     make_prefix
+    if [ ! -f "$WINEPREFIX/.trevalle-fonts-linked" ]; then
+      link_fonts
+      quiet wineserver -w
+      touch "$WINEPREFIX/.trevalle-fonts-linked"
+    fi
     quiet wineserver -p
     quiet wine wineboot
     echo "wine prefix $WINEPREFIX on display $DISPLAY"
+    ;;
+  link-fonts)
+    export DISPLAY=$(cat "$root/display")
+    link_fonts
     ;;
   stop)
     quiet wineserver -k || true
@@ -69,5 +96,5 @@ case $cmd in
       rm -f "$root/xvfb.pid" "$root/display"
     fi
     ;;
-  *) echo "usage: wine-session.sh start|stop ROOT" >&2; exit 2 ;;
+  *) echo "usage: wine-session.sh start|stop|link-fonts ROOT" >&2; exit 2 ;;
 esac

@@ -1,7 +1,7 @@
 #include "utils/app_paths.h"
 
 #include "utils/special_folders.h"
-#include "utils/utf8_text.h"
+#include "utils/ascii_text.h"
 
 namespace trevalle {
 

@@ -1,23 +1,9 @@
 #include "utils/command_line.h"
 
-#include "utils/utf8_text.h"
+#include "utils/ascii_text.h"
 
 namespace trevalle {
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string AsciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 void EraseFirstQuote(std::string& text) {
   const std::size_t quote = text.find('"');
@@ -31,7 +17,7 @@ void SplitAtQuotes(std::string& command, std::string& arguments, std::size_t ope
     // "program" arguments: the character after the closing quote is skipped.
     arguments = closing + 1 < command.size() ? command.substr(closing + 1) : std::string();
     command.resize(closing);
-    arguments = Trimmed(arguments);
+    arguments = std::string(Trimmed(arguments));
     EraseFirstQuote(arguments);
     EraseFirstQuote(arguments);
   } else {
@@ -84,7 +70,7 @@ std::string_view FileExtension(std::string_view path) {
 }
 
 void SplitCommandLine(std::string& command, std::string& arguments) {
-  command = Trimmed(command);
+  command = std::string(Trimmed(command));
   if (command.empty()) return;
   const std::size_t opening = command.find('"');
   if (opening != std::string::npos) command.erase(opening, 1);
@@ -98,8 +84,8 @@ void SplitCommandLine(std::string& command, std::string& arguments) {
     SplitAtSeparator(command, arguments);
     SplitDLLRunner(original, command, arguments);
   }
-  command = Trimmed(command);
-  arguments = Trimmed(arguments);
+  command = std::string(Trimmed(command));
+  arguments = std::string(Trimmed(arguments));
 }
 
 }  // namespace trevalle

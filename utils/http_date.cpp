@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "utils/ascii_text.h"
 #include "utils/date_time.h"
 #include "utils/integer_text.h"
 
@@ -16,22 +17,6 @@ constexpr std::array<std::string_view, 7> kDays = {"SUN", "MON", "TUE", "WED",
                                                    "THU", "FRI", "SAT"};
 constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 void DropLeadingBlanks(std::string_view& rest) {
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -52,7 +37,7 @@ std::string_view TakeToken(std::string_view& rest, char separator) {
 
 // 1 to 12, or 0 when the token is no month abbreviation.
 int MonthNumber(std::string_view token) {
-  const std::string upper = Upper(token);
+  const std::string upper = AsciiUpper(token);
   for (std::size_t i = 0; i < kMonths.size(); ++i) {
     if (upper == kMonths[i]) return static_cast<int>(i) + 1;
   }
@@ -60,7 +45,7 @@ int MonthNumber(std::string_view token) {
 }
 
 bool StartsWithDayName(std::string_view s) {
-  const std::string upper = Upper(s.substr(0, 3));
+  const std::string upper = AsciiUpper(s.substr(0, 3));
   for (auto day : kDays) {
     if (upper == day) return true;
   }
@@ -131,7 +116,7 @@ double ZoneOffset(std::string_view rest) {
 }  // namespace
 
 double ParseHTTPDate(std::string_view text, int timeZoneBiasMinutes) {
-  std::string_view rest = Trim(text);
+  std::string_view rest = Trimmed(text);
   if (rest.empty()) return 0;
   if (StartsWithDayName(rest)) {
     TakeToken(rest, ' ');

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "utils/ascii_text.h"
 #include "utils/utf8_text.h"
 
 namespace trevalle {

@@ -30,6 +30,8 @@ VerifiedInfoFile VerifyInfoFile(std::string_view received, std::string_view text
                     "another key";
     return result;
   }
+  result.signedAt = ReadSigningTime(parts->signedPart, result);
+  if (!result.ok()) return result;
   auto files = ParseReleaseFileList(text, result);
   if (!files) return result;
   if (ReadUpgradeMethod(text) != umRedirectToURL) {

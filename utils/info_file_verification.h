@@ -3,10 +3,12 @@
 // under the publisher's key, and each received release file against the
 // signed list. The signature arithmetic comes from the system (CNG on
 // Windows, OpenSSL in the publisher's tool on Linux).
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "utils/signed_info_file.h"
+#include "utils/signing_time.h"
 
 namespace trevalle {
 
@@ -20,11 +22,13 @@ class SignatureVerifier {
 
 struct VerifiedInfoFile : Verification {
   std::vector<ReleaseFileEntry> files;  // the signed list, when ok()
+  std::optional<SigningTime> signedAt;  // when ok() and it has one
 };
 
 // `received` is the info file's body as it arrived; `text` the same body as
 // the reader reads it (converted from the system code page). Checks the
-// signature line, the signature, the list of release files, and that every
+// signature line, the signature, the signing time's line if there is one,
+// the list of release files, and that every
 // file line the engine would download has a line in that list (a release
 // that opens a web page downloads nothing).
 VerifiedInfoFile VerifyInfoFile(std::string_view received, std::string_view text, const EcdsaPublicKey& key,

@@ -1,5 +1,6 @@
 #include "utils/path_placeholders.h"
 
+#include "utils/ascii_text.h"
 #include "utils/utf8_text.h"
 
 namespace trevalle {

@@ -5,6 +5,8 @@
 
 #include "utils/base64.h"
 #include "utils/hex_text.h"
+#include "utils/ascii_text.h"
+#include "utils/signing_time.h"
 #include "utils/utf8_text.h"
 
 namespace trevalle {
@@ -125,7 +127,8 @@ std::optional<std::vector<ReleaseFileEntry>> ParseReleaseFileList(std::string_vi
 
 bool MentionsSignatureKeys(std::string_view text) {
   const std::string lower = AsciiLower(text);
-  return lower.find(kReleaseFilesKey) != std::string::npos || lower.find(kSignatureKey) != std::string::npos;
+  return lower.find(kReleaseFilesKey) != std::string::npos || lower.find(kSignatureKey) != std::string::npos ||
+         lower.find(kSignedAtKey) != std::string::npos;
 }
 
 }  // namespace trevalle

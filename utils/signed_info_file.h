@@ -7,6 +7,7 @@
 //   <SHA-256: 64 hex digits, lower case> <size: decimal bytes> <URL>  CR LF
 //   ... one line per URL the file lines download ...
 //   }                                                  CR LF
+//   #signed-at=<UTC time, utils/signing_time.h>        CR LF   (optional)
 //   #signature=<base64 of the 64-byte signature r || s> CR LF
 //
 // The signature (ECDSA P-256 over SHA-256) covers every byte before the
@@ -43,6 +44,8 @@ enum class VerificationFailure {
   hashMismatch,        // a received file's SHA-256 differs from the list
   unreadableFile,      // a received file cannot be read back
   invalidPublicKey,    // the key to check with is not a key
+  malformedSigningTime,  // a "#signed-at" line that is not exactly right
+  replayed,            // signed before the newest info file already accepted
 };
 
 struct Verification {
@@ -74,8 +77,8 @@ std::optional<SignedParts> SplitSignature(std::string_view bytes, Verification& 
 // The release files of the one "#release-files" list in `text`.
 std::optional<std::vector<ReleaseFileEntry>> ParseReleaseFileList(std::string_view text, Verification& problem);
 
-// Whether `text` holds anything that reads as one of the two additions, in
-// any case (a text to be signed must not).
+// Whether `text` holds anything that reads as one of the additions, in any
+// case (a text to be signed must not).
 bool MentionsSignatureKeys(std::string_view text);
 
 }  // namespace trevalle

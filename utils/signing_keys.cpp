@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "utils/ascii_text.h"
 #include "utils/base64.h"
 
 namespace trevalle {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 template <std::size_t N>
 bool DecodeExactly(std::string_view text, std::array<std::uint8_t, N>& out) {

@@ -22,12 +22,6 @@ std::size_t CharacterOffset(std::string_view text, std::size_t index) {
   return text.size();
 }
 
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+
 
 }  // namespace trevalle

@@ -11,7 +11,5 @@ std::size_t CharacterCount(std::string_view text);
 // The byte offset at which character `index` starts (text.size() when the
 // text has no more characters).
 std::size_t CharacterOffset(std::string_view text, std::size_t index);
-// Letters A to Z turned to lower case, every other byte kept.
-std::string AsciiLower(std::string_view text);
 
 }  // namespace trevalle

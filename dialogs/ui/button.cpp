@@ -15,6 +15,12 @@ Button::Button(Form& form, Control* parent, const Bounds& bounds, const std::wst
   SetText(caption);
 }
 
+void Button::KeepBefore(const Button& next) {
+  next_ = &next;
+  gapToNext_ = next.Left() - (Left() + Width());
+  ApplyLayout();
+}
+
 void Button::SetDefault() { OwnerForm().SetDefaultButton(this); }
 void Button::SetCancel() { OwnerForm().SetCancelButton(this); }
 
@@ -30,12 +36,16 @@ RECT Button::DeviceRect(int dpi) const {
   HDC dc = GetDC(Handle());
   const HGDIOBJ previous = SelectObject(dc, OwnerForm().FontFor(Font()));
   RECT text{};
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CALCRECT | DT_SINGLELINE | ReadingOrderFlags());
   SelectObject(dc, previous);
   ReleaseDC(Handle(), dc);
   // Room for the border and the focus rectangle on both sides.
   const LONG needed = text.right + Scale(kCaptionMargin, dpi);
   if (needed > rect.right - rect.left) rect.left = rect.right - needed;
+  if (next_) {
+    const LONG limit = next_->DeviceRect(dpi).left - Scale(gapToNext_, dpi);
+    if (rect.right > limit) OffsetRect(&rect, limit - rect.right, 0);
+  }
   return rect;
 }
 

@@ -2,10 +2,11 @@
 // A push button. The default button answers Enter, the cancel button Esc;
 // a button with a modal result ends its modal form with that result. A
 // caption too long for the button widens it to the left, its right edge
-// staying where it was.
+// staying where it was, and moves the buttons kept before it along.
 #include <functional>
 
 #include "dialogs/ui/control.h"
+#include "dialogs/ui/form.h"
 #include "dialogs/ui/modal_result.h"
 
 namespace trevalle::ui {
@@ -17,6 +18,9 @@ class Button : public Control {
   void SetDefault();
   void SetCancel();
   void SetModalResult(int result) { modalResult_ = result; }
+  // Keeps this button before `next` in a row, at least their design gap
+  // apart, however wide the captions make them.
+  void KeepBefore(const Button& next);
 
   // What a click does, keyboard or mouse: set the form's modal result, then
   // run OnClick.
@@ -27,9 +31,12 @@ class Button : public Control {
 
  private:
   void Command(WORD code) override;
-  void TextChanged() override { ApplyLayout(); }
+  // A wider caption may move the buttons before this one.
+  void TextChanged() override { OwnerForm().LayoutControls(); }
 
   int modalResult_ = mrNone;
+  const Button* next_ = nullptr;
+  int gapToNext_ = 0;  // design pixels
 };
 
 }  // namespace trevalle::ui

@@ -4,14 +4,24 @@
 
 #include "dialogs/ui/dpi.h"
 #include "dialogs/ui/form.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::ui {
 
 Control::Control(Form& form, Control* parent, const Bounds& bounds, const WindowKind& kind)
     : form_(form), parent_(parent), id_(form.NextControlId()), bounds_(bounds) {
-  handle_ = CreateWindowExW(kind.exStyle, kind.className, L"", kind.style | WS_CHILD | WS_CLIPSIBLINGS,
-                            0, 0, 0, 0, form.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
-                            GetModuleHandleW(nullptr), nullptr);
+  // A child of a mirrored form inherits the mirrored layout.
+  const bool rightToLeft = form.RightToLeft() && !kind.leftToRight;
+  handle_ = CreateWindowExW(kind.exStyle | (rightToLeft ? WS_EX_RTLREADING : 0), kind.className, L"",
+                            kind.style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, form.Handle(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), win::ThisModule(), nullptr);
+  if (form.RightToLeft() && kind.leftToRight) {
+    SetWindowLongPtrW(handle_, GWL_EXSTYLE, GetWindowLongPtrW(handle_, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
+  }
+}
+
+UINT Control::ReadingOrderFlags() const {
+  return (GetWindowLongPtrW(handle_, GWL_EXSTYLE) & WS_EX_RTLREADING) ? DT_RTLREADING : 0;
 }
 
 Control::~Control() {
@@ -44,7 +54,7 @@ std::wstring Control::Text() const {
 }
 
 void Control::SetText(const std::wstring& text) {
-  SetWindowTextW(handle_, text.c_str());
+  SetWindowTextW(handle_, ShownText(text).c_str());
   TextChanged();
 }
 

@@ -80,8 +80,17 @@ class Control {
     const wchar_t* className;
     DWORD style;
     DWORD exStyle = 0;
+    // Content that reads left to right in every language (an address, a
+    // text that is not translated): on a mirrored form the control moves to
+    // its mirrored place but its own content is not mirrored.
+    bool leftToRight = false;
   };
   Control(Form& form, Control* parent, const Bounds& bounds, const WindowKind& kind);
+
+  // The text as the window shows it.
+  virtual std::wstring ShownText(const std::wstring& text) const { return text; }
+  // DrawText flags for the control's reading order.
+  UINT ReadingOrderFlags() const;
 
   // Auto-sized controls measure their text at `dpi`.
   virtual std::optional<SIZE> MeasuredSize(int /*dpi*/) const { return std::nullopt; }

@@ -23,7 +23,8 @@ DWORD StyleOf(const EditOptions& options) {
 
 Edit::Edit(Form& form, Control* parent, const Bounds& bounds, EditOptions options)
     : Control(form, parent, bounds,
-              {L"EDIT", StyleOf(options), static_cast<DWORD>(options.border ? WS_EX_CLIENTEDGE : 0)}),
+              {L"EDIT", StyleOf(options), static_cast<DWORD>(options.border ? WS_EX_CLIENTEDGE : 0),
+               options.leftToRight}),
       lineHeight_(options.lineHeight) {
   if (options.kind == EditOptions::Kind::Password) {
     SendMessageW(Handle(), EM_SETPASSWORDCHAR, options.passwordChar, 0);

@@ -17,6 +17,9 @@ struct EditOptions {
   bool tabStop = true;
   // A borderless box exactly as tall as a line of its font.
   bool lineHeight = false;
+  // Reads left to right on a mirrored form too (addresses, untranslated
+  // text).
+  bool leftToRight = false;
   wchar_t passwordChar = L'*';
 };
 

@@ -3,13 +3,16 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "dialogs/ui/button.h"
 #include "dialogs/ui/dpi.h"
 #include "dialogs/ui/form_registry.h"
+#include "dialogs/ui/thread_windows.h"
 #include "dialogs/ui/timer.h"
 #include "utils/win/application.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::ui {
 namespace {
@@ -25,7 +28,7 @@ ATOM FormClass(WNDPROC procedure) {
     windowClass.lpfnWndProc = procedure;
     // The dialog manager keeps its state (default button, focus) here.
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hInstance = win::ThisModule();
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = kFormClass;
@@ -46,27 +49,13 @@ bool DialogKeys(MSG& msg) {
   return root && IsForm(root) && IsDialogMessageW(root, &msg);
 }
 
-BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
-  if (IsWindowVisible(window) && IsWindowEnabled(window)) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  }
-  return TRUE;
-}
-
-// Disables the thread's other top-level windows for a modal form and
-// returns them, to be enabled again when it closes.
-std::vector<HWND> DisableOtherWindows(HWND except) {
-  std::vector<HWND> windows;
-  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&windows));
-  std::erase(windows, except);
-  for (HWND window : windows) EnableWindow(window, FALSE);
-  return windows;
-}
-
 }  // namespace
 
 Form::Form(const FormOptions& options)
-    : font_(options.font), clientWidth_(options.clientWidth), clientHeight_(options.clientHeight) {
+    : font_(options.font),
+      rightToLeft_(options.rightToLeft),
+      clientWidth_(options.clientWidth),
+      clientHeight_(options.clientHeight) {
   static const bool prepared = [] {
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&classes);
@@ -74,9 +63,10 @@ Form::Form(const FormOptions& options)
     return true;
   }();
   (void)prepared;
-  const DWORD exStyle = kExStyle | (options.topmost ? WS_EX_TOPMOST : 0);
+  const DWORD exStyle = kExStyle | (options.topmost ? WS_EX_TOPMOST : 0) |
+                        (options.rightToLeft ? WS_EX_LAYOUTRTL | WS_EX_RTLREADING : 0);
   CreateWindowExW(exStyle, MAKEINTATOM(FormClass(WindowProc)), L"", kStyle, 0, 0, 0, 0,
-                  win::Application::Instance().MainWindow(), nullptr, GetModuleHandleW(nullptr), this);
+                  win::Application::Instance().MainWindow(), nullptr, win::ThisModule(), this);
   dpi_ = DpiOfWindow(handle_);
   ApplyClientSize();
 }
@@ -278,7 +268,7 @@ void Form::Hide() {
 
 int Form::ShowModal() {
   auto& application = win::Application::Instance();
-  const std::vector<HWND> disabled = DisableOtherWindows(handle_);
+  std::optional<ThreadWindowsDisabled> others(std::in_place, handle_);
   modal_ = true;
   modalResult_ = mrNone;
   Show();
@@ -295,7 +285,7 @@ int Form::ShowModal() {
   }
   modal_ = false;
   // Enabled again before this one hides, so activation returns to them.
-  for (HWND window : disabled) EnableWindow(window, TRUE);
+  others.reset();
   const int result = modalResult_;
   Finish(action == CloseAction::None ? CloseAction::Hide : action);
   return result;

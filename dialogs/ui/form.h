@@ -3,6 +3,10 @@
 // client size in design pixels at 96 dpi scaled to the monitor's dpi,
 // centring, stay-on-top, modeless and modal showing, and close actions.
 //
+// A right-to-left form is mirrored as Windows mirrors layouts: its origin
+// is the right edge of the client area, so every control placed at a design
+// position lands at the mirrored one, and its controls read right to left.
+//
 // The window is a dialog-class window (it keeps the dialog manager's extra
 // data and default procedure), so Tab, Enter on the default button, Esc on
 // the cancel button and mnemonics behave as in every Windows dialog.
@@ -29,6 +33,7 @@ struct FormOptions {
   int clientHeight = 0;
   FontSpec font = DialogFont();
   bool topmost = false;  // created above all other windows
+  bool rightToLeft = false;  // mirrored layout, right-to-left reading
 };
 
 class Form {
@@ -41,6 +46,7 @@ class Form {
   HWND Handle() const { return handle_; }
   int Dpi() const { return dpi_; }
   const FontSpec& Font() const { return font_; }
+  bool RightToLeft() const { return rightToLeft_; }
 
   // Creates a control of this form; the form owns it.
   template <typename T, typename... Args>
@@ -117,6 +123,7 @@ class Form {
   HWND handle_ = nullptr;
   int dpi_ = 96;
   FontSpec font_;
+  bool rightToLeft_;
   int clientWidth_;
   int clientHeight_;
   int nextControlId_ = 100;  // clear of IDOK/IDCANCEL, which the dialog keys send

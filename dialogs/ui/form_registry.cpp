@@ -1,4 +1,5 @@
 #include "dialogs/ui/form_registry.h"
+#include "utils/win/this_module.h"
 
 #include <algorithm>
 #include <vector>
@@ -55,7 +56,7 @@ HWND FreeWindow() {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = FreeWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hInstance = win::ThisModule();
     windowClass.lpszClassName = L"TrevalleFormRelease";
     RegisterClassExW(&windowClass);
     return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,

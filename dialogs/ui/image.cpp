@@ -41,6 +41,11 @@ void Image::SetIcon(HINSTANCE module, WORD iconId) {
 }
 
 void Image::DrawItem(const DRAWITEMSTRUCT& item) {
+  // On a mirrored form the picture moves to the mirrored place but is not
+  // itself turned round.
+  if (const DWORD layout = GetLayout(item.hDC); layout & LAYOUT_RTL) {
+    SetLayout(item.hDC, layout | LAYOUT_BITMAPORIENTATIONPRESERVED);
+  }
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
   if (bitmap_) DrawBitmap(item.hDC, item.rcItem);
   if (iconId_) DrawIcon(item.hDC, item.rcItem);

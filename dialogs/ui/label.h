@@ -21,6 +21,7 @@ class Label : public Control {
 
  private:
   std::optional<SIZE> MeasuredSize(int dpi) const override;
+  std::wstring ShownText(const std::wstring& text) const override;
   void TextChanged() override { ApplyLayout(); }
   bool HasContent() const override { return GetWindowTextLengthW(Handle()) > 0; }
 

@@ -3,11 +3,13 @@
 #include <stdexcept>
 
 #include "dialogs/ui/form_registry.h"
+#include "dialogs/ui/thread_windows.h"
 #include "dialogs/win/dialog_resource_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/application.h"
 #include "utils/win/events.h"
 #include "utils/win/png_picture.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 namespace {
@@ -16,11 +18,23 @@ DownloadWizardForm* wizardForm = nullptr;
 
 std::wstring GroupCaption(int key) { return L" " + GetText(key) + L" "; }
 
-win::GdiObject DefaultPicture() { return LoadPngPicture(GetModuleHandleW(nullptr), TREVALLE_PNG_WIZARD_DEFAULT); }
+win::GdiObject DefaultPicture() { return LoadPngPicture(ThisModule(), TREVALLE_PNG_WIZARD_DEFAULT); }
 
 bool HasPicture(HBITMAP bitmap) {
   BITMAP info{};
   return bitmap && GetObjectW(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0;
+}
+
+// The standard question box, in the reading order of the language in use;
+// on Windows two right-to-left marks opening the caption also mirror it.
+int AskYesNo(HWND owner, const std::wstring& question) {
+  std::wstring caption = Application::Instance().Title();
+  UINT type = MB_YESNO | MB_ICONQUESTION;
+  if (TextsReadRightToLeft()) {
+    caption = L"\u200F\u200F" + caption;
+    type |= MB_RTLREADING | MB_RIGHT;
+  }
+  return MessageBoxW(owner, question.c_str(), caption.c_str(), type);
 }
 
 constexpr int kTitleHeight = 19;
@@ -36,7 +50,7 @@ constexpr UINT kProgressInterval = 250;
 }  // namespace
 
 DownloadWizardForm::DownloadWizardForm(WizardEngine& engine)
-    : ui::Form({.clientWidth = 463, .clientHeight = 281}),
+    : ui::Form({.clientWidth = 463, .clientHeight = 281, .font = TextsDialogFont(), .rightToLeft = TextsReadRightToLeft()}),
       Panel1(Add<ui::Panel>(nullptr, ui::Bounds{10, 10, 120, 220}, ui::PanelOptions{.loweredBevel = true})),
       Image1(Add<ui::Image>(&Panel1, ui::Bounds{1, 1, 118, 218})),
       Bevel1(Add<ui::Bevel>(nullptr, ui::Bounds{10, 238, 447, 2})),
@@ -52,7 +66,11 @@ DownloadWizardForm::DownloadWizardForm(WizardEngine& engine)
       CancelBtn(Add<ui::Button>(nullptr, ui::Bounds{380, 248, 75, 25})),
       AllDownloading(Add<ui::Label>(&LAllFiles, ui::Bounds{6, 16, 0, 0})),
       FileURL(Add<ui::Edit>(&LCurrentFile, ui::Bounds{10, 28, 301, 13},
-                            ui::EditOptions{.border = false, .readOnly = true, .tabStop = false, .lineHeight = true})),
+                            ui::EditOptions{.border = false,
+                                            .readOnly = true,
+                                            .tabStop = false,
+                                            .lineHeight = true,
+                                            .leftToRight = true})),
       AfterNote(Add<ui::Label>(nullptr, ui::Bounds{136, 44, 319, 13},
                                ui::LabelOptions{.wordWrap = true, .autoSize = false})),
       LFileSize(Add<ui::Label>(&LCurrentFile, ui::Bounds{6, 44, 0, 0})),
@@ -60,6 +78,7 @@ DownloadWizardForm::DownloadWizardForm(WizardEngine& engine)
       progressTimer_(*this, kProgressInterval, [this] { ShowLatestProgress(); }) {
   Image1.SetBitmap(DefaultPicture());
   FinishBtn.SetEnabled(false);
+  FinishBtn.KeepBefore(CancelBtn);
   FinishBtn.OnClick = [this] { Close(); };
   CancelBtn.SetDefault();
   CancelBtn.SetCancel();
@@ -155,13 +174,14 @@ void DownloadWizardForm::ShowLatestProgress() {
 bool DownloadWizardForm::ConfirmClose(WPARAM command) {
   if (command != SC_CLOSE) return false;
   HWND window = Handle();
-  const int answer = MessageBoxW(window, GetText(txAbortQuestion).c_str(), Application::Instance().Title().c_str(),
-                                 MB_YESNO | MB_ICONQUESTION);
+  engine_.AbortQuestion(true);
+  const int answer = AskYesNo(window, GetText(txAbortQuestion));
   // The engine may have removed the window while the question was open.
   if (answer == IDYES && Handle() == window && window) {
     Close();
     engine_.UserAbort();
   }
+  engine_.AbortQuestion(false);
   return true;
 }
 

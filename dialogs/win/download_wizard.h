@@ -28,6 +28,9 @@ class WizardEngine {
   virtual ~WizardEngine() = default;
   // The user confirmed closing or cancelling: stop and clean up the update.
   virtual void UserAbort() = 0;
+  // The question whether to abort opens (true) or closes (false); while it
+  // is open the update must not go past its downloads.
+  virtual void AbortQuestion(bool open) { (void)open; }
   // The event the engine waits on for the window to go (SignalEvent's
   // "no wait" values when it is not waiting).
   virtual HANDLE WaitEvent() const = 0;

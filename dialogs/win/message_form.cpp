@@ -1,5 +1,6 @@
 #include "dialogs/win/message_form.h"
 
+#include "dialogs/win/texts.h"
 #include "utils/win/application.h"
 
 namespace trevalle::win {
@@ -17,7 +18,11 @@ constexpr int kTextRightMargin = 5;
 std::wstring SetApart(const std::wstring& text) { return text.empty() ? text : L"\n" + text + L"\n"; }
 
 MessageForm::MessageForm()
-    : ui::Form({.clientWidth = kClientWidth, .clientHeight = kClientHeight, .topmost = true}),
+    : ui::Form({.clientWidth = kClientWidth,
+                 .clientHeight = kClientHeight,
+                 .font = TextsDialogFont(),
+                 .topmost = true,
+                 .rightToLeft = TextsReadRightToLeft()}),
       BottomPanel(Add<ui::Panel>(nullptr, ui::Bounds{0, 0, 0, 44}, ui::PanelOptions{.alignBottom = true})),
       Label1(Add<ui::Label>(nullptr, ui::Bounds{kTextLeft, 5, 0, 0}, ui::LabelOptions{.wordWrap = true})),
       Icon(Add<ui::Image>(nullptr, ui::Bounds{7, 5, 32, 32})),

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "dialogs/ui/form_registry.h"
-#include "dialogs/url_file_name.h"
 #include "dialogs/win/dialog_resource_ids.h"
+#include "utils/url.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/wide.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 namespace {
@@ -20,7 +21,7 @@ constexpr int kLabelGap = 6;
 }  // namespace
 
 PasswordForm::PasswordForm(PasswordTarget& engine)
-    : ui::Form({.clientWidth = 297, .clientHeight = 141}),
+    : ui::Form({.clientWidth = 297, .clientHeight = 141, .font = TextsDialogFont(), .rightToLeft = TextsReadRightToLeft()}),
       Label1(Add<ui::Label>(nullptr, ui::Bounds{kTextLeft, 5, 246, 0}, ui::LabelOptions{.wordWrap = true})),
       Image1(Add<ui::Image>(nullptr, ui::Bounds{7, 5, 32, 32})),
       BottomPanel(Add<ui::Panel>(nullptr, ui::Bounds{0, 0, 0, 98}, ui::PanelOptions{.alignBottom = true})),
@@ -32,8 +33,9 @@ PasswordForm::PasswordForm(PasswordTarget& engine)
       OKBtn(Add<ui::Button>(&BottomPanel, ui::Bounds{114, 68, 75, 23})),
       CancelBtn(Add<ui::Button>(&BottomPanel, ui::Bounds{204, 68, 75, 23})),
       engine_(engine) {
-  Image1.SetIcon(GetModuleHandleW(nullptr), TREVALLE_ICO_PASSWORD);
+  Image1.SetIcon(ThisModule(), TREVALLE_ICO_PASSWORD);
   OKBtn.SetDefault();
+  OKBtn.KeepBefore(CancelBtn);
   OKBtn.SetModalResult(ui::mrOk);
   OKBtn.OnClick = [this] { engine_.SetCredentials(Narrow(UsernameEdit.Text()), Narrow(PasswordEdit.Text())); };
   CancelBtn.SetCancel();
@@ -43,7 +45,7 @@ PasswordForm::PasswordForm(PasswordTarget& engine)
 
 bool PasswordForm::Ask() {
   Label1.SetWidth(ClientWidth() - kTextLeft - kTextRightMargin);
-  Label1.SetText(FormatText(txPasswordProtected, {Widen(UrlFileName(engine_.URL()))}));
+  Label1.SetText(FormatText(txPasswordProtected, {Widen(FileNameFromURL(engine_.URL()))}));
   SetCaption(GetText(txEnterPassword));
   UsernameLab.SetText(GetText(txUserName));
   PasswordLab.SetText(GetText(txPassword));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/win/dialog_resource_ids.h"
+#include "utils/win/this_module.h"
 
 // ntdll's own decompressor, in every Windows since NT 3.51 (declared only in
 // the driver kit's headers).
@@ -66,7 +67,7 @@ TextTable TextTable::FromModule(HMODULE module) {
 }
 
 const TextTable& TextTable::Program() {
-  static const TextTable program = FromModule(GetModuleHandleW(nullptr));
+  static const TextTable program = FromModule(ThisModule());
   return program;
 }
 

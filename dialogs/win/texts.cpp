@@ -1,4 +1,5 @@
 #include "dialogs/win/texts.h"
+#include "utils/win/this_module.h"
 
 #include <windows.h>
 
@@ -28,6 +29,21 @@ void LanguageSetting::Set(TkxVarnelLanguage value) {
     DetectLanguage();
   } else {
     SetTextBase(TextBaseOf(value));
+  }
+}
+
+bool TextsReadRightToLeft() { return ReadsRightToLeft(LanguageOfTextBase(TextBase())); }
+
+// Thai and Hebrew show in interface faces made for them (Windows' own):
+// not every system's dialog face has their letters (Wine's has neither),
+// and where such a face is missing the font mapper still finds one with
+// the script.
+ui::FontSpec TextsDialogFont() {
+  const int height = ui::DialogFont().height;
+  switch (LanguageOfTextBase(TextBase())) {
+    case wlThai: return ui::FontSpec{L"Leelawadee UI", height};
+    case wlHebrew: return ui::FontSpec{L"Segoe UI", height};
+    default: return ui::DialogFont();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogs/language.h"
+#include "dialogs/ui/font.h"
 #include "dialogs/text_format.h"
 #include "dialogs/text_keys.h"
 
@@ -24,6 +25,13 @@ class LanguageSetting {
  private:
   TkxVarnelLanguage value_ = wlAuto;
 };
+
+// True when the language in use reads right to left: its windows are
+// mirrored.
+bool TextsReadRightToLeft();
+
+// The dialog font for the language in use.
+ui::FontSpec TextsDialogFont();
 
 // The text of `key` in the language in use; empty when there is none.
 std::wstring GetText(int key);

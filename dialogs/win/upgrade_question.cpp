@@ -4,6 +4,7 @@
 #include "dialogs/win/dialog_resource_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/application.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 
@@ -11,10 +12,11 @@ UpgradeQuestionForm::UpgradeQuestionForm()
     : YesBtn(Add<ui::Button>(&BottomPanel, ui::Bounds{62, 13, 75, 23}, L"Yes!")),
       LaterBtn(Add<ui::Button>(&BottomPanel, ui::Bounds{191, 13, 75, 23}, L"Later")) {
   YesBtn.SetDefault();
+  YesBtn.KeepBefore(LaterBtn);
   YesBtn.SetModalResult(ui::mrYes);
   LaterBtn.SetCancel();
   LaterBtn.SetModalResult(ui::mrNo);
-  Icon.SetIcon(GetModuleHandleW(nullptr), TREVALLE_ICO_UPGRADE_QUESTION);
+  Icon.SetIcon(ThisModule(), TREVALLE_ICO_UPGRADE_QUESTION);
 }
 
 bool UpgradeQuestionForm::Ask(const std::wstring& upgradeMessage, bool autoClose, int delayMs) {

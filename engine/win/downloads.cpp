@@ -1,5 +1,6 @@
 // The download phase of a run: each release file in list order to its
 // pending name, the wizard's figures, and the end of the phase.
+#include "dialogs/ui/thread_windows.h"
 #include "engine/pending_name.h"
 #include "engine/progress.h"
 #include "engine/size_rule.h"
@@ -16,6 +17,14 @@
 
 namespace trevalle::win {
 namespace {
+
+// The lost-file question with the system's reason below its first
+// paragraph, before the question itself.
+std::wstring WithReason(const std::wstring& question, const std::wstring& reason) {
+  const std::size_t paragraph = question.find(L"\n\n");
+  if (paragraph == std::wstring::npos) return question + L"\n\n" + reason;
+  return question.substr(0, paragraph) + L"\n" + reason + question.substr(paragraph);
+}
 
 std::wstring MainWindowCaption() {
   HWND main = Application::Instance().MainWindow();
@@ -40,8 +49,8 @@ std::string LocalPathOf(const std::string& url, const std::string& target) {
 void TkxVarnel::DownloadNextFile(bool First) {
   if (First) {
     SetInfoFileMode(false);
+    run_.MoveTo(RunStage::kDownloading);
     currentIndex_ = 0;
-    finished_ = false;
     verifiedFiles_.Clear();
     if (Wizard.Enabled) {
       wizardCaption_ = MainWindowCaption() + L" Updater";
@@ -54,6 +63,7 @@ void TkxVarnel::DownloadNextFile(bool First) {
     ++currentIndex_;
   }
   if (currentIndex_ >= files_.Count()) {
+    run_.MoveTo(RunStage::kWaitingForRestart);
     FinishDownloads();
     return;
   }
@@ -74,21 +84,35 @@ void TkxVarnel::DownloadNextFile(bool First) {
 }
 
 void TkxVarnel::FinishDownloads() {
+  // The user is being asked whether to abort: the answer comes first.
+  if (!run_.MayFinishDownloads()) return;
+  const UpdateRun::Id run = run_.Current();
   if (DownloadWizardForm* wizard = WizardForm()) {
     ShowWizardCompleted(*wizard);
     // Until the user leaves the completion page; closing it through the
     // close box and confirming aborts the update instead.
     WaitForEvent(doneEvent_, 0, true);
-    if (aborted_) return;
+    if (!run_.Still(run, RunStage::kWaitingForRestart)) return;
   }
-  finished_ = true;
+  run_.SetReleaseReady();
   bool restart = true;
   if (OnEndUpgrade) OnEndUpgrade(*this, restart);
-  if (restart) RestartApplication("");
+  if (!run_.Still(run, RunStage::kWaitingForRestart)) return;
+  if (restart) {
+    RestartApplication("");
+  } else {
+    run_.End();
+  }
 }
 
 void TkxVarnel::HandleResponseHeaders(std::int32_t ContentLength, double LastModified, bool& ContinueDownload) {
-  if (infoFileMode_) return;
+  if (run_.In(RunStage::kChecking)) return;
+  // A file of a run that has ended is not written.
+  if (!run_.In(RunStage::kDownloading)) {
+    ContinueDownload = false;
+    return;
+  }
+  const UpdateRun::Id run = run_.Current();
   currentFileTime_ = LastModified;
   if (DownloadWizardForm* wizard = WizardForm()) {
     wizard->LFileSize.SetText(FormatText(txFileSize, {ContentLength / 1024.0}));
@@ -101,12 +125,17 @@ void TkxVarnel::HandleResponseHeaders(std::int32_t ContentLength, double LastMod
         {MiscFilesUpgrade, ContentLength, static_cast<std::size_t>(files_.Count()), local, AppExePath(), localSize});
   }
   if (OnFileStart) OnFileStart(*this, URL, ContentLength, LastModified, ContinueDownload);
+  if (!run_.Still(run, RunStage::kDownloading)) {
+    ContinueDownload = false;
+  } else if (ContinueDownload) {
+    run_.NoteWrittenFile(currentFile_);
+  }
 }
 
 void TkxVarnel::HandleReceiveProgress(std::int32_t FileSize, std::int32_t BytesRead, std::int32_t ElapsedTime,
                                       std::int32_t EstimatedTimeLeft, std::uint8_t PercentsDone,
                                       float TransferRate) {
-  if (infoFileMode_) return;
+  if (!run_.In(RunStage::kDownloading)) return;
   const std::uint8_t total = TotalPercentsDone(PercentsDone, currentIndex_, files_.Count());
   if (OnProgress) {
     OnProgress(*this, URL, FileSize, BytesRead, ElapsedTime, EstimatedTimeLeft, PercentsDone, total, TransferRate);
@@ -121,8 +150,9 @@ void TkxVarnel::FileDownloaded() {
   // The server's time, as far as the file system's two-second form holds it.
   if (currentFileTime_ != 0) SetFileTimes(currentFile_, currentFileTime_, currentFileTime_, -1);
   if (RequireSignature && !ReceivedFileVerifies()) return;
+  const UpdateRun::Id run = run_.Current();
   if (OnFileDone) OnFileDone(*this, currentFile_);
-  DownloadNextFile(false);
+  if (run_.Still(run, RunStage::kDownloading)) DownloadNextFile(false);
 }
 
 bool TkxVarnel::ReceivedFileVerifies() {
@@ -137,18 +167,31 @@ bool TkxVarnel::ReceivedFileVerifies() {
 }
 
 void TkxVarnel::HandleTransferDeclined() {
-  if (!infoFileMode_) DownloadNextFile(false);
+  if (run_.In(RunStage::kDownloading)) DownloadNextFile(false);
 }
 
-void TkxVarnel::LostFile(std::int32_t StatusCode) {
+void TkxVarnel::HandleOutputFileError(const std::string& FileName, std::int32_t ErrorCode,
+                                      const std::string& Reason) {
+  if (!run_.In(RunStage::kDownloading)) return;
+  // Named by the place it was meant for, with the system's reason.
+  const std::wstring file = Widen(std::string(WithoutPendingSuffix(FileName)));
+  const std::wstring text = WithReason(FormatText(txFileNotFound, {file}), Widen(Reason));
+  LostFile(ErrorCode, text, GetText(txError) + L" #" + Widen(std::to_string(ErrorCode)));
+}
+
+void TkxVarnel::LostFile(std::int32_t ErrorCode, const std::wstring& text, const std::wstring& caption) {
+  const UpdateRun::Id run = run_.Current();
   bool continueUpgrade = false;
-  if (OnLostFile) OnLostFile(*this, URL, StatusCode, continueUpgrade);
-  if (ShowMessages.Contains(mLostFile)) {
-    const std::wstring text = FormatText(txFileNotFound, {Widen(URLFileName())});
-    const std::wstring caption = GetText(txError) + L" #" + Widen(std::to_string(StatusCode));
-    continueUpgrade = MessageBoxW(Application::Instance().MainWindow(), text.c_str(), caption.c_str(),
-                                  MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) == IDYES;
+  if (OnLostFile) OnLostFile(*this, URL, ErrorCode, continueUpgrade);
+  if (ShowMessages.Contains(mLostFile) && run_.Still(run, RunStage::kDownloading)) {
+    // Modal to every window of the program: the wizard behind it cannot
+    // cancel, and the program cannot start another run, while it is open.
+    continueUpgrade = ui::ModalMessageBox(QuestionOwner(), text, caption,
+                                          MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) == IDYES;
   }
+  // Cancelled meanwhile (by the event's handler, or while the question was
+  // open): that cancel was the end of the run.
+  if (!run_.Still(run, RunStage::kDownloading)) return;
   if (continueUpgrade) {
     DownloadNextFile(false);
   } else {

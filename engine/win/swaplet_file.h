@@ -1,13 +1,12 @@
 #pragma once
+#include <optional>
 #include <string>
 
 namespace trevalle::win {
 
 // Writes the copy of Swaplet that the program carries (its resource KXUPG of
 // type KXUPG) to `path`, replacing an existing file, as a temporary file.
-// When the file cannot be created nothing is written; a missing resource
-// leaves the file empty. Failures are not reported: starting Swaplet then
-// simply fails.
-void WriteSwapletFile(const std::string& path);
+// The path and the system's reason when the file cannot be written whole.
+std::optional<std::wstring> WriteSwapletFile(const std::string& path);
 
 }  // namespace trevalle::win

@@ -9,17 +9,18 @@ namespace trevalle::win {
 
 bool SwapletStarter::NeedsElevation() const { return trevalle::NeedsElevation(CurrentElevationFacts()); }
 
-void SwapletStarter::StartDirect(const std::string& commandLine) const {
+DWORD SwapletStarter::StartDirect(const std::string& commandLine) const {
   std::wstring command = Widen(commandLine);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION info{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-  }
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return GetLastError();
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return ERROR_SUCCESS;
 }
 
 ElevatedStart SwapletStarter::StartElevated(const std::string& file, const std::string& parameters) const {

@@ -23,8 +23,9 @@ class SwapletStarter {
 
   // An elevation-prompt system and a user who is not an administrator.
   virtual bool NeedsElevation() const;
-  // Starts the command line, window shown normally; success is not checked.
-  virtual void StartDirect(const std::string& commandLine) const;
+  // Starts the command line, window shown normally; ERROR_SUCCESS, or the
+  // system's error when it could not be started.
+  virtual DWORD StartDirect(const std::string& commandLine) const;
   // Shell execution of `file` with `parameters` and the verb "runas".
   virtual ElevatedStart StartElevated(const std::string& file, const std::string& parameters) const;
 };

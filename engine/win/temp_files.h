@@ -1,8 +1,5 @@
 #pragma once
-#include <optional>
 #include <string>
-
-#include "engine/win/verified_files.h"
 
 namespace trevalle::win {
 
@@ -12,10 +9,5 @@ namespace trevalle::win {
 // run. Pending files beside their final paths are not touched. Failures are
 // ignored.
 void DeleteTempFiles(const std::string& tempFolder, const std::string& swapletFileName);
-
-// Deletes the pending files of the temporary folder other than `keep`, also
-// read-only ones. Returns a description of the first one that stays (its
-// path and the system's reason), since Swaplet would install it.
-std::optional<std::string> DeletePendingFilesExcept(const std::string& tempFolder, const VerifiedFiles& keep);
 
 }  // namespace trevalle::win

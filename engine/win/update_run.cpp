@@ -2,11 +2,13 @@
 // its end, and what ends a run early in either phase.
 #include "dialogs/win/message_window.h"
 #include "dialogs/win/upgrade_question.h"
+#include "engine/win/accepted_signing_time.h"
 #include "engine/win/temp_files.h"
 #include "engine/win/varnel.h"
 #include "engine/win/varnel_links.h"
 #include "utils/info_file.h"
 #include "utils/version_decision.h"
+#include "utils/win/app_paths.h"
 #include "utils/win/application.h"
 #include "utils/win/browser.h"
 #include "utils/win/events.h"
@@ -27,39 +29,35 @@ std::string BodyBytes(TkxStream* body) {
 
 }  // namespace
 
-bool TkxVarnel::CheckUpdate(bool CheckOnly) {
+bool TkxVarnel::CheckUpdate(bool CheckOnly) { return StartRun(CheckOnly, false); }
+
+bool TkxVarnel::StartRun(bool checkOnly, bool startedByTimer) {
+  // A run under way, or a transfer of the last one still stopping: nothing
+  // starts and nothing of that run changes.
+  if (run_.Busy() || IsBusy()) return upgradeAvailable_;
   wizardCaption_ = Application::Instance().Title();
-  if (CheckOnly) checkOnly_ = true;
-  aborted_ = false;
-  startedByTimer_ = false;
-  if (!IsBusy()) {
-    SetInfoFileMode(true);
-    URL = InfoFileURL;
-    OutputFileName.clear();
-    Read();
-  }
-  if (CheckOnly) {
-    struct ClearCheckOnly {
-      bool& flag;
-      ~ClearCheckOnly() { flag = false; }
-    } clear{checkOnly_};
-    WaitForEvent(doneEvent_, 0, true);
-  }
-  checkOnly_ = false;
+  run_.Begin(checkOnly, startedByTimer);
+  SetInfoFileMode(true);
+  URL = InfoFileURL;
+  OutputFileName.clear();
+  Read();
+  if (checkOnly) WaitForEvent(doneEvent_, 0, true);
   return upgradeAvailable_;
 }
 
 void TkxVarnel::SetInfoFileMode(bool value) {
-  infoFileMode_ = value;
   TransferCacheOptions = CacheOptions;
   if (value) TransferCacheOptions.insert(TkxCacheOption::coPragmaNoCache);
 }
 
 void TkxVarnel::HandleTransferComplete(TkxStream* DataStream) {
-  if (infoFileMode_) {
+  if (run_.In(RunStage::kChecking)) {
     InfoFileReceived(DataStream);
-  } else {
+  } else if (run_.In(RunStage::kDownloading)) {
     FileDownloaded();
+  } else if (run_.Cancelled()) {
+    // Completed in the moment the run was cancelled: nothing of it stays.
+    DeleteRunFiles();
   }
 }
 
@@ -70,7 +68,7 @@ void TkxVarnel::InfoFileReceived(TkxStream* body) {
   const std::string text = Narrow(WidenAnsi(bytes));
   if (RequireSignature) {
     VerifiedInfoFile verified = VerifyInfoFileWithKeyText(bytes, text, UpdatePublicKey);
-    if (!verified.ok()) {
+    if (!verified.ok() || !AcceptSigningTime(verified)) {
       RefuseRelease(verified.reason);
       return;
     }
@@ -79,61 +77,104 @@ void TkxVarnel::InfoFileReceived(TkxStream* body) {
   ProcessInfoFile(text);
 }
 
+bool TkxVarnel::AcceptSigningTime(VerifiedInfoFile& verified) {
+  const AcceptedSigningTime accepted(AppExeFileName(), InfoFileURL);
+  const std::optional<SigningTime> newest = accepted.Newest();
+  static_cast<Verification&>(verified) = CheckNotReplayed(verified.signedAt, newest);
+  if (!verified.ok()) return false;
+  // Without the record an older info file could be served again next
+  // time: not accepted either, as long as it cannot be kept.
+  if (verified.signedAt && verified.signedAt != newest) {
+    if (const auto error = accepted.Remember(*verified.signedAt)) {
+      verified.failure = VerificationFailure::replayed;
+      verified.reason = "the signing time of the info file cannot be kept: " + *error;
+      return false;
+    }
+  }
+  return true;
+}
+
 void TkxVarnel::RefuseRelease(const std::string& reason) {
   if (OnVerificationFailed) OnVerificationFailed(*this, reason);
-  if (infoFileMode_) {
+  EndUntrustedRun(GetText(txVerificationFailed));
+}
+
+void TkxVarnel::RefuseServer(const std::string& reason) {
+  if (OnServerNotTrusted) OnServerNotTrusted(*this, URL, reason);
+  const std::wstring server = ShowHostURLonError ? L"https://" + Widen(URLHostName()) + L": " : L"";
+  EndUntrustedRun(GetText(txVerificationFailed) + L"\n\n" + server + Widen(reason));
+}
+
+void TkxVarnel::EndUntrustedRun(const std::wstring& notice) {
+  if (run_.In(RunStage::kChecking)) {
     upgradeAvailable_ = false;
+    run_.End();
     SignalEvent(doneEvent_);
   } else {
     AbortUpgrade();
   }
-  if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(GetText(txVerificationFailed), ikError);
+  if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(notice, ikError);
 }
 
 void TkxVarnel::ProcessInfoFile(const std::string& text) {
   BuildFileList(text, files_);
   if (IsReleaseAvailable(IsNewerVersion(text, Version(), Today()), files_)) {
     upgradeAvailable_ = true;
+    run_.MoveTo(RunStage::kAsking);
+    const UpdateRun::Id run = run_.Current();
     const std::string message = ReadUpgradeMessage(text);
     upgradeMethod_ = ReadUpgradeMethod(text);
     if (OnBeginUpgrade) OnBeginUpgrade(*this, message, upgradeMethod_, files_, upgradeAvailable_);
-    if (!checkOnly_) {
-      if (!upgradeAvailable_) {
-        LaterUpgrade();
-      } else if (ShowMessages.Contains(mAskUpgrade) &&
-                 !ShowUpgradeQuestion(Widen(message), AutoClose, AutoCloseDelay)) {
-        LaterUpgrade();
-      } else if (upgradeMethod_ == umRedirectToURL) {
-        // The whole first line, target and all, as the publisher wrote it.
-        OpenURL(files_[0], true);
-      } else {
-        DownloadNextFile(true);
-      }
+    // Each step below goes on only while its run is still asking: an event
+    // handler or the question may have cancelled it.
+    if (!run_.Still(run, RunStage::kAsking) || run_.CheckOnly()) {
+      if (run_.Still(run, RunStage::kAsking)) run_.End();
+    } else if (!upgradeAvailable_) {
+      LaterUpgrade();
+    } else if (ShowMessages.Contains(mAskUpgrade) &&
+               !ShowUpgradeQuestion(Widen(message), AutoClose, AutoCloseDelay)) {
+      if (run_.Still(run, RunStage::kAsking)) LaterUpgrade();
+    } else if (!run_.Still(run, RunStage::kAsking)) {
+      // Cancelled while the question was open.
+    } else if (upgradeMethod_ == umRedirectToURL) {
+      run_.End();
+      // The whole first line, target and all, as the publisher wrote it.
+      OpenURL(files_[0], true);
+    } else {
+      DownloadNextFile(true);
     }
   } else {
     Raise(OnNoUpdateAvailable);
-    if (!startedByTimer_ && ShowMessages.Contains(mNoUpdateAvailable)) {
+    if (!run_.StartedByTimer() && ShowMessages.Contains(mNoUpdateAvailable)) {
       ShowNotice(GetText(txNoNewerVersion), ikInformation);
     }
+    run_.End();
   }
   SignalEvent(doneEvent_);
 }
 
-void TkxVarnel::LaterUpgrade() { Raise(OnLaterUpgrade); }
+void TkxVarnel::LaterUpgrade() {
+  run_.End();
+  Raise(OnLaterUpgrade);
+}
 
 void TkxVarnel::HandleHTTPStatusError(std::int32_t StatusCode) {
-  if (!infoFileMode_) {
-    LostFile(StatusCode);
+  if (run_.In(RunStage::kDownloading)) {
+    const std::wstring text = FormatText(txFileNotFound, {Widen(URLFileName())});
+    LostFile(StatusCode, text, GetText(txError) + L" #" + Widen(std::to_string(StatusCode)));
     return;
   }
+  if (!run_.In(RunStage::kChecking)) return;
   SignalEvent(doneEvent_);
   Raise(OnNoInfoFile);
   if (ShowMessages.Contains(mNoInfoFile)) ShowNotice(GetText(txNoInfoFile), ikError);
+  run_.End();
 }
 
 void TkxVarnel::HandleNoResponse() {
+  if (!run_.In(RunStage::kChecking) && !run_.In(RunStage::kDownloading)) return;
   if (OnHostUnreachable) OnHostUnreachable(*this, URL, URLHostName());
-  if (startedByTimer_) {
+  if (run_.StartedByTimer()) {
     // The automatic check tries again after AutoCheckDelay, without a notice.
     autoCheckFired_ = false;
     UpdateAutoCheckTimer();
@@ -144,38 +185,69 @@ void TkxVarnel::HandleNoResponse() {
   StopTransfer();
 }
 
+void TkxVarnel::HandleSecurityFailure(const std::string& Reason) {
+  if (run_.In(RunStage::kChecking) || run_.In(RunStage::kDownloading)) RefuseServer(Reason);
+}
+
 void TkxVarnel::HandleConnectionBroken() {
+  if (!run_.In(RunStage::kChecking) && !run_.In(RunStage::kDownloading)) return;
   Raise(OnConnLost);
   if (ShowMessages.Contains(mConnLost)) ShowNotice(GetText(txConnectionLost), ikError);
   StopTransfer();
 }
 
 void TkxVarnel::HandlePasswordRequired(const std::string& Realm, bool& TryAgain) {
+  // A request of a run that has ended is not repeated.
+  if (!run_.In(RunStage::kChecking) && !run_.In(RunStage::kDownloading)) return;
+  const UpdateRun::Id run = run_.Current();
+  const RunStage stage = run_.Stage();
   if (OnPasswordRequest) OnPasswordRequest(*this, Realm, TryAgain);
-  if (!TryAgain && ShowMessages.Contains(mPasswordRequest)) TryAgain = ShowPasswordDialog(*passwordLink_);
-  if (!TryAgain) AbortUpgrade();
+  if (!TryAgain && ShowMessages.Contains(mPasswordRequest) && run_.Still(run, stage)) {
+    TryAgain = ShowPasswordDialog(*passwordLink_);
+  }
+  if (!run_.Still(run, stage)) {
+    TryAgain = false;
+  } else if (!TryAgain) {
+    AbortUpgrade();
+  }
 }
 
 void TkxVarnel::StopTransfer() {
+  run_.End();
   SignalEvent(doneEvent_);
   Abort(false, false);
   if (WizardForm()) FreeWizard();
 }
 
 void TkxVarnel::AbortUpgrade() {
-  aborted_ = true;
+  if (!run_.Cancel()) {
+    // No run to end: what an unfinished update left in the temporary folder
+    // goes all the same.
+    DeleteTempFiles(GetTempFolder(), SwapletFileName());
+    return;
+  }
   StopTransfer();
+  DeleteRunFiles();
+  Raise(OnAborted);
+}
+
+void TkxVarnel::DeleteRunFiles() {
   DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  for (const std::string& file : run_.WrittenFiles()) DeleteFileW(Widen(file).c_str());
   // Checked files beside their targets: no later hand-off may list them.
   verifiedFiles_.DeleteAll();
-  Raise(OnAborted);
 }
 
 void TkxVarnel::HandleTransferAborted() {
   // AbortUpgrade only asks the transfer to stop: the file it was writing
   // can be deleted once it has let go of it. A partial pending executable
   // left in the temporary folder would be installed by the next Swaplet.
-  if (aborted_) DeleteTempFiles(GetTempFolder(), SwapletFileName());
+  if (run_.Cancelled() && !run_.Busy()) DeleteRunFiles();
+}
+
+HWND TkxVarnel::QuestionOwner() const {
+  if (DownloadWizardForm* wizard = WizardForm()) return wizard->Handle();
+  return Application::Instance().MainWindow();
 }
 
 void TkxVarnel::ShowNotice(const std::wstring& text, int iconKind) const {

@@ -5,20 +5,20 @@
 #include "engine/command_line.h"
 #include "engine/swaplet_command_line.h"
 #include "engine/win/varnel_links.h"
+#include "swaplet/hand_off_contract.h"
 #include "utils/date_time.h"
 #include "utils/win/app_paths.h"
 #include "utils/win/application.h"
 #include "utils/win/folders.h"
 #include "utils/win/network.h"
 #include "utils/win/wide.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 namespace {
 
 constexpr UINT_PTR kAutoCheckTimer = 1;
 constexpr wchar_t kTimerWindowClass[] = L"TkxVarnelTimerWindow";
-
-std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("\\:") + 1); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void TkxVarnel::RemoveLeftOverSwaplet() {
   // A Swaplet copy left from the last update goes at every start (also one
   // under the name earlier releases used).
   const std::string temp = GetTempFolder();
-  const std::string program = FileNameOf(AppExePath());
+  const std::string program = AppExeFileName();
   swapletFileName_ = SwapletFileNameIn(temp, program);
   wizardCaption_ = Application::Instance().Title();
   DeleteFileW(Widen(EarlierSwapletFileNameIn(temp, program)).c_str());
@@ -62,7 +62,7 @@ void TkxVarnel::CreateTimerWindow() {
   static const ATOM timerWindowClass = [] {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &TkxVarnel::TimerWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hInstance = ThisModule();
     windowClass.lpszClassName = kTimerWindowClass;
     return RegisterClassW(&windowClass);
   }();
@@ -70,7 +70,7 @@ void TkxVarnel::CreateTimerWindow() {
   // A hidden top-level window: a message-only one would not be asked
   // whether the user may log off.
   timerWindow_.reset(CreateWindowExW(0, kTimerWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr));
+                                     ThisModule(), nullptr));
   SetWindowLongPtrW(timerWindow_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -103,15 +103,31 @@ void TkxVarnel::BindHandlers() {
     HandleHTTPStatusError(StatusCode);
   };
   OnNoResponse = [this](TkxCustomHTTP&) { HandleNoResponse(); };
+  OnSecurityFailure = [this](TkxCustomHTTP&, std::uint32_t, const std::string& Reason) {
+    HandleSecurityFailure(Reason);
+  };
   OnPasswordRequired = [this](TkxCustomHTTP&, const std::string& Realm, bool& TryAgain) {
     HandlePasswordRequired(Realm, TryAgain);
   };
   OnTransferAborted = [this](TkxCustomHTTP&) { HandleTransferAborted(); };
+  OnOutputFileError = [this](TkxCustomHTTP&, const std::string& FileName, std::int32_t ErrorCode,
+                             const std::string& Reason) { HandleOutputFileError(FileName, ErrorCode, Reason); };
 }
 
 void TkxVarnel::Loaded() {
-  if (!OnAfterRestart) return;
-  if (CommandLineArgument(Narrow(GetCommandLineW()), 1) == RestartParams()) OnAfterRestart(*this);
+  if (FinishInterruptedSwap()) return;
+  const std::string first = CommandLineArgument(Narrow(GetCommandLineW()), 1);
+  if (first == hand_off::kUpdateFailedArgument) {
+    ReportFailureOfLastSwap();
+  } else if (OnAfterRestart && first == RestartParams()) {
+    OnAfterRestart(*this);
+  }
+}
+
+void TkxVarnel::AbortQuestionClosed() {
+  // Posted: the question was asked from inside the wizard's own window
+  // procedure, which the completed wizard's wait must not run within.
+  if (run_.AbortQuestionClosed()) PostMessageW(timerWindow_.get(), kFinishHeldDownloads, run_.Current(), 0);
 }
 
 void TkxVarnel::SetAutoCheck(bool value) {
@@ -134,8 +150,7 @@ void TkxVarnel::AutoCheckTimerFired() {
   if (!IsOnline() || !autoCheck_) return;
   autoCheckFired_ = true;
   UpdateAutoCheckTimer();
-  CheckUpdate(false);
-  startedByTimer_ = true;
+  StartRun(false, true);
 }
 
 LRESULT TkxVarnel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -151,8 +166,14 @@ LRESULT TkxVarnel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
                     Application::Instance().Title().c_str(), MB_OK | MB_ICONERROR);
       }
       return 0;
+    case kFinishHeldDownloads:
+      if (run_.Still(static_cast<UpdateRun::Id>(wParam), RunStage::kWaitingForRestart)) FinishDownloads();
+      return 0;
     case WM_QUERYENDSESSION:
       return 1;
+    case kShowFailureNotice:
+      ShowFailureNotice();
+      return 0;
     default:
       break;
   }

@@ -15,10 +15,12 @@
 #include "dialogs/win/download_wizard.h"
 #include "dialogs/win/password_dialog.h"
 #include "dialogs/win/texts.h"
+#include "engine/update_run.h"
 #include "engine/varnel_settings.h"
 #include "engine/win/swaplet_starter.h"
 #include "engine/win/verified_files.h"
 #include "http/win/custom_http.h"
+#include "utils/info_file_verification.h"
 #include "utils/signed_info_file.h"
 #include "utils/string_list.h"
 #include "utils/win/unique_handle.h"
@@ -44,6 +46,9 @@ using TKXHostUnreachableEvent =
 using TKXLostFileEvent = std::function<void(TkxVarnel& Sender, const std::string& FileURL,
                                             std::int32_t ErrorCode, bool& ContinueUpgrade)>;
 using TKXVerificationFailedEvent = std::function<void(TkxVarnel& Sender, const std::string& Reason)>;
+using TKXUpdateFailedEvent = std::function<void(TkxVarnel& Sender, const std::string& Reason)>;
+using TKXServerNotTrustedEvent =
+    std::function<void(TkxVarnel& Sender, const std::string& URL, const std::string& Reason)>;
 
 // The download wizard's settings.
 struct TkxVarnelWizard {
@@ -61,16 +66,23 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   TkxVarnel();
   ~TkxVarnel() override;
 
-  // Called once the program has given the settings: raises OnAfterRestart
+  // Called once the program has given the settings. When Swaplet's swap was
+  // cut short, hands over to Swaplet to finish it (and closes the program);
+  // after a swap that failed and was undone ("/updatefailed"), raises
+  // OnUpdateFailed and shows the notice; otherwise raises OnAfterRestart
   // when the first argument is exactly RestartParams.
   void Loaded();
 
   // Starts an update run and returns at once; with CheckOnly it waits until
   // the info file has been read (windows keep working) and neither asks nor
-  // downloads. The result is whether a newer release is available.
+  // downloads. The result is whether a newer release is available. While a
+  // run is under way it starts nothing, leaves that run alone and returns
+  // at once.
   bool CheckUpdate(bool CheckOnly);
-  // Ends the run: stops the transfer, closes the wizard, deletes the pending
-  // files of the temporary folder and raises OnAborted.
+  // Ends the run under way, once, from any stage: stops the transfer,
+  // closes the wizard, deletes the run's pending files (and those of the
+  // temporary folder) and raises OnAborted. Without a run it only deletes
+  // the pending files of the temporary folder.
   void AbortUpgrade();
   // Hands over to Swaplet and closes the program; empty Params mean
   // RestartParams followed by the method digit.
@@ -98,11 +110,23 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   TKXHostUnreachableEvent OnHostUnreachable;
   TNotifyEvent OnNoUpdateAvailable;
   TNotifyEvent OnNoInfoFile;
+  // A release file the server does not have (ErrorCode: the HTTP status),
+  // or whose pending file cannot be written (ErrorCode: the system's error
+  // code).
   TKXLostFileEvent OnLostFile;
   // The info file or a release file does not verify under UpdatePublicKey
   // (RequireSignature): the run ends, nothing of it is installed.
   TKXVerificationFailedEvent OnVerificationFailed;
+  // The server of the info file or of a release file was refused for its
+  // security: a certificate the system does not trust, or a secure address
+  // redirected to a plain one (Reason: the system's). The run ends as for a
+  // release that does not verify, and the same notice names the reason.
+  TKXServerNotTrustedEvent OnServerNotTrusted;
   TkxHTTPPasswordRequestEvent OnPasswordRequest;  // the Sender is the engine
+  // The update could not be installed and the program is unchanged: Swaplet
+  // could not be started, or its swap failed and was undone. The reason is
+  // the system's (the step, the file and the system's text for a swap).
+  TKXUpdateFailedEvent OnUpdateFailed;
 
   // The name under which Swaplet is written out (temporary folder + "Update "
   // + the program's file name) and the caption of the download wizard: set
@@ -131,13 +155,26 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // The update run.
+  bool StartRun(bool checkOnly, bool startedByTimer);
   void SetInfoFileMode(bool value);
   void InfoFileReceived(TkxStream* body);
   void ProcessInfoFile(const std::string& text);
+  // Whether a verified info file is no older than the newest this program
+  // accepted from InfoFileURL (and keeps its time as the newest); sets the
+  // failure otherwise.
+  bool AcceptSigningTime(VerifiedInfoFile& verified);
   // Raises OnVerificationFailed, ends the run (with AbortUpgrade once
   // downloads have begun) and shows the notice.
   void RefuseRelease(const std::string& reason);
+  // Ends the run without deleting anything and without an event: stops
+  // the transfer and closes the wizard.
+  void RefuseServer(const std::string& reason);
+  // Ends a run whose info file, release file or server is not trusted, and
+  // shows `notice` with mVerificationFailed.
+  void EndUntrustedRun(const std::wstring& notice);
   void StopTransfer();
+  // The owner of the run's questions: the wizard when it is shown.
+  HWND QuestionOwner() const;
   void ShowNotice(const std::wstring& text, int iconKind) const;
   void Raise(const TNotifyEvent& event);
   void LaterUpgrade();
@@ -151,21 +188,51 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void HandleConnectionBroken();
   void HandleHTTPStatusError(std::int32_t StatusCode);
   void HandleNoResponse();
+  void HandleSecurityFailure(const std::string& Reason);
   void HandlePasswordRequired(const std::string& Realm, bool& TryAgain);
   void HandleTransferAborted();
+  void HandleOutputFileError(const std::string& FileName, std::int32_t ErrorCode, const std::string& Reason);
 
   // The downloads.
   void DownloadNextFile(bool First);
   void FinishDownloads();
   void FileDownloaded();
   bool ReceivedFileVerifies();
-  void LostFile(std::int32_t StatusCode);
+  // The lost-file question: skip the file (the next one starts) or abort.
+  void LostFile(std::int32_t ErrorCode, const std::wstring& text, const std::wstring& caption);
+  // The abort question of the wizard was answered: a finish held back for
+  // it goes on.
+  void AbortQuestionClosed();
 
   // The hand-off.
+  // RestartApplication within its run: the files of a run that reached
+  // its end (`releaseReady`) go to Swaplet.
+  void HandOff(bool releaseReady, const std::string& Params);
   void StartSwaplet(const std::string& Params);
-  // The lines of files_ whose pending file this run has checked.
-  TkxStringList CheckedQueue() const;
-  void RunElevated(const std::string& FileName, const std::string& Params);
+  // AbortUpgrade's clean-up: the pending files of the cancelled run and of
+  // the temporary folder.
+  void DeleteRunFiles();
+  // Whether Swaplet was started (directly or elevated).
+  bool StartSwapletProcess(const std::string& Params);
+  void CloseForSwaplet();
+  // What the queue names: the final paths of this run's files (checked ones,
+  // with RequireSignature), then its pending executables of the temporary
+  // folder.
+  std::vector<std::string> QueuedPaths() const;
+  bool RunElevated(const std::string& FileName, const std::string& Params);
+  // Removes what the hand-off prepared, raises OnUpdateFailed, shows why.
+  void HandOffFailed(const std::wstring& reason);
+  void ReportFailedUpdate(const std::wstring& reason);
+  // At the program's start.
+  bool FinishInterruptedSwap();
+  void ReportFailureOfLastSwap();
+  void ShowFailureNotice();
+
+  // Messages of the hidden timer window. The finish of the downloads, held
+  // while the user was asked whether to abort and answered no (wParam names
+  // the run); the notice of a failed swap, once the program's windows are up.
+  static constexpr UINT kFinishHeldDownloads = WM_APP + 1;
+  static constexpr UINT kShowFailureNotice = WM_APP + 2;
 
   inline static std::string swapletFileName_;
   inline static std::wstring wizardCaption_;
@@ -173,13 +240,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   TkxStringList files_;
   std::vector<ReleaseFileEntry> signedFiles_;   // the verified info file's list
   VerifiedFiles verifiedFiles_;                 // pending files of this download run that match it
+  UpdateRun run_;
   bool upgradeAvailable_ = false;
-  bool checkOnly_ = false;
-  bool aborted_ = false;
-  bool finished_ = false;
-  bool infoFileMode_ = false;
   bool autoCheckFired_ = false;
-  bool startedByTimer_ = false;
   bool autoCheck_ = false;
   TkvUpgradeMethod upgradeMethod_ = umSelfUpgrade;
   int currentIndex_ = 0;
@@ -190,6 +253,7 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   std::unique_ptr<PasswordLink> passwordLink_;
   std::unique_ptr<SwapletStarter> starter_;
   WindowHandle timerWindow_;
+  std::wstring failureNotice_;  // Swaplet's reason, until the notice is shown
 };
 
 }  // namespace trevalle::win

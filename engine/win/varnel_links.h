@@ -9,6 +9,13 @@ class TkxVarnel::WizardLink : public WizardEngine {
  public:
   explicit WizardLink(TkxVarnel& engine) : engine_(engine) {}
   void UserAbort() override { engine_.AbortUpgrade(); }
+  void AbortQuestion(bool open) override {
+    if (open) {
+      engine_.run_.AbortQuestionOpened();
+    } else {
+      engine_.AbortQuestionClosed();
+    }
+  }
   HANDLE WaitEvent() const override {
     return engine_.doneEvent_ == INVALID_HANDLE_VALUE ? nullptr : engine_.doneEvent_;
   }

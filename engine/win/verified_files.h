@@ -16,6 +16,7 @@ class VerifiedFiles {
   // A refused or abandoned release leaves none of its files behind.
   void DeleteAll();
   void Clear() { paths_.clear(); }
+  const std::vector<std::wstring>& Paths() const { return paths_; }
 
  private:
   std::vector<std::wstring> paths_;  // full paths

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "http/outcome.h"
+#include "http/security_failure.h"
 #include "http/url_text.h"
+#include "utils/url.h"
 #include "http/win/crack_url.h"
 #include "utils/win/file_attributes.h"
+#include "utils/win/system_error.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::win {
@@ -18,13 +21,13 @@ TkxCustomHTTP::~TkxCustomHTTP() {
   destroying_ = true;
   // Not suspended: a thread stopped while it holds a lock of the heap or of
   // the network library would hang everything after it. It is abandoned.
+  // Abandoning decides who releases the transfer's resources: this thread
+  // when the worker waits in a call or is done, otherwise the worker itself
+  // as it unwinds. Never both. It also waits for a worker event under way,
+  // so none reaches this component once it is gone.
   if (current_) current_->Abandon();
   thread_->BeginOwnerDestruction();
   thread_.reset();
-  if (current_ && current_->WorkerFinished()) {
-    current_->CloseHandles();
-    current_->Release();
-  }
 }
 
 void TkxCustomHTTP::SetTransferBufferSize(std::uint32_t size) {
@@ -82,6 +85,7 @@ TransferSettings TkxCustomHTTP::TakeSettings(bool sendStream) const {
   settings.HasSendProgress = static_cast<bool>(OnSendProgress);
   settings.HasPasswordRequired = static_cast<bool>(OnPasswordRequired);
   settings.HasProxyAuthentication = static_cast<bool>(OnProxyAuthenticationRequest);
+  settings.HasServerCertificate = static_cast<bool>(OnServerCertificate);
   settings.Events = {OnRequestPrepared, OnConnectionStatus, OnRedirecting};
   return settings;
 }
@@ -127,10 +131,7 @@ std::string TkxCustomHTTP::URLHostName() const {
   return CrackURL(URL, parts) ? parts.HostName : std::string();
 }
 
-std::string TkxCustomHTTP::URLFileName() const {
-  TkxURLParts parts;
-  return CrackURL(URL, parts) ? FileNameOfURLPath(parts.Path) : std::string();
-}
+std::string TkxCustomHTTP::URLFileName() const { return FileNameFromURL(URL); }
 
 template <class Event, class... Args>
 void TkxCustomHTTP::Raise(const Event& event, Args&&... args) {
@@ -146,7 +147,8 @@ void TkxCustomHTTP::FinishTransfer(const std::shared_ptr<Transfer>& transfer) {
   t.CloseHandles();
   if (TkxStream* stream = t.DataStream()) stream->Seek(0);
   const TkxOutcome outcome =
-      ClassifyOutcome({s.ContinueDownload, s.Succeeded, t.DataStream() != nullptr, s.StatusCode});
+      ClassifyOutcome({s.ContinueDownload, s.Succeeded, t.DataStream() != nullptr, s.StatusCode, s.OutputFileFailed,
+                       s.SecurityError});
   bool deleteOutput = false;
   switch (outcome) {
     case TkxOutcome::NothingToTransfer:
@@ -176,10 +178,21 @@ void TkxCustomHTTP::FinishTransfer(const std::shared_ptr<Transfer>& transfer) {
       Raise(OnNoResponse);
       Raise(OnTransferUnfinished);
       break;
+    case TkxOutcome::SecurityFailure: {
+      const std::wstring reason =
+          SystemErrorMessage(s.SecurityError).value_or(Widen(SecurityFailureDescription(s.SecurityError)));
+      Raise(OnSecurityFailure, s.SecurityError, Narrow(reason));
+      Raise(OnTransferUnfinished);
+      break;
+    }
     case TkxOutcome::HTTPStatusError:
       Raise(OnHTTPStatusError, s.StatusCode, t.DataStream());
       Raise(OnTransferUnfinished);
       deleteOutput = t.OutputToFile();
+      break;
+    case TkxOutcome::OutputFileError:
+      Raise(OnOutputFileError, settings.OutputFileName, s.OutputErrorCode, s.OutputError);
+      Raise(OnTransferUnfinished);
       break;
     case TkxOutcome::Declined:
       break;
@@ -234,6 +247,10 @@ void TkxCustomHTTP::RaiseProxyAuthentication(Transfer& transfer) {
   Raise(OnProxyAuthenticationRequest, Proxy.ProxyUsername, Proxy.ProxyPassword, tryAgain);
   s.TryAgain = tryAgain;
   transfer.SetProxyLogin(Proxy.ProxyUsername, Proxy.ProxyPassword);
+}
+
+void TkxCustomHTTP::RaiseServerCertificate(Transfer& transfer) {
+  Raise(OnServerCertificate, transfer.State().Certificate);
 }
 
 void TkxCustomHTTP::TransferAbortedOnWorker(Transfer& transfer) {

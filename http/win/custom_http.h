@@ -46,8 +46,16 @@ using TkxTransferCompleteEvent = std::function<void(TkxCustomHTTP& Sender, const
 using TkxConnectionBrokenEvent =
     std::function<void(TkxCustomHTTP& Sender, const std::string& ContentType, std::int32_t TransferSize,
                        std::int32_t BytesTransferred, TkxStream* DataStream)>;
+using TkxOutputFileErrorEvent = std::function<void(TkxCustomHTTP& Sender, const std::string& FileName,
+                                                   std::int32_t ErrorCode, const std::string& Reason)>;
 using TkxHTTPStatusErrorEvent =
     std::function<void(TkxCustomHTTP& Sender, std::int32_t StatusCode, TkxStream* DataStream)>;
+// ErrorCode: the network library's; Reason: the system's own text for it
+// (or the component's, where the system has none).
+using TkxSecurityFailureEvent =
+    std::function<void(TkxCustomHTTP& Sender, std::uint32_t ErrorCode, const std::string& Reason)>;
+using TkxServerCertificateEvent =
+    std::function<void(TkxCustomHTTP& Sender, const TkxServerCertificate& Certificate)>;
 
 class TkxCustomHTTP : public TkxLoginComponent {
  public:
@@ -95,6 +103,9 @@ class TkxCustomHTTP : public TkxLoginComponent {
   TkxSendProgressEvent OnSendProgress;
   TkxHTTPPasswordRequestEvent OnPasswordRequired;
   TkxHTTPProxyAuthenticationEvent OnProxyAuthenticationRequest;
+  // A secure server's certificate, once it was shown (also when it is
+  // refused, where the system still describes it).
+  TkxServerCertificateEvent OnServerCertificate;
   // Outcomes. The stream of OnTransferComplete, OnConnectionBroken and
   // OnHTTPStatusError is freed right after the call.
   TkxTransferCompleteEvent OnTransferComplete;
@@ -103,6 +114,13 @@ class TkxCustomHTTP : public TkxLoginComponent {
   TkxConnectionBrokenEvent OnConnectionBroken;
   TkxNotifyEvent OnNoResponse;
   TkxHTTPStatusErrorEvent OnHTTPStatusError;
+  // The output file could not be opened for a 200 or 206 response: nothing
+  // was received. FileName is OutputFileName, ErrorCode the system's error
+  // code and Reason the system's text for it.
+  TkxOutputFileErrorEvent OnOutputFileError;
+  // Refused for its security: a certificate the system does not trust, or
+  // a secure address redirected to a plain one. Nothing was received.
+  TkxSecurityFailureEvent OnSecurityFailure;
   TkxNotifyEvent OnTransferUnfinished;
   TkxNotifyEvent OnTransferAborted;
 
@@ -124,6 +142,7 @@ class TkxCustomHTTP : public TkxLoginComponent {
   // running is aborted at once first.
   void ReleaseTransfer();
   std::string URLHostName() const;
+  // The file name of URL (FileNameFromURL).
   std::string URLFileName() const;
 
  protected:
@@ -147,6 +166,7 @@ class TkxCustomHTTP : public TkxLoginComponent {
   void RaiseSendProgress(Transfer& transfer);
   void RaisePasswordRequired(Transfer& transfer);
   void RaiseProxyAuthentication(Transfer& transfer);
+  void RaiseServerCertificate(Transfer& transfer);
   void TransferAbortedOnWorker(Transfer& transfer);
 
   std::uint32_t transferBufferSize_ = kDefaultBufferSize;

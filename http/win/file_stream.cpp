@@ -34,8 +34,8 @@ TkxFileStream::TkxFileStream(const std::string& fileName, bool createNew, bool u
   const DWORD error = GetLastError();
   if (keptAttributes) SetFileAttributesW(path.c_str(), *keptAttributes);
   if (!handle_) {
-    throw TkxFileCreateError("Cannot create file \"" + Narrow(FullPath(path)) + "\". " +
-                             Narrow(SystemErrorText(error)));
+    const std::string reason = Narrow(SystemErrorText(error));
+    throw TkxFileCreateError("Cannot create file \"" + Narrow(FullPath(path)) + "\". " + reason, error, reason);
   }
 }
 
@@ -72,6 +72,8 @@ std::uint64_t TkxFileStream::Seek(std::uint64_t position) {
   }
   return static_cast<std::uint64_t>(reached.QuadPart);
 }
+
+bool TkxFileStream::Truncate() { return SetEndOfFile(handle_.get()) != FALSE; }
 
 std::uint64_t TkxFileStream::Size() const {
   LARGE_INTEGER size{};

@@ -12,7 +12,15 @@ namespace trevalle::win {
 // gives the system's text for the reason.
 class TkxFileCreateError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  TkxFileCreateError(const std::string& message, unsigned long errorCode, std::string reason)
+      : std::runtime_error(message), errorCode_(errorCode), reason_(std::move(reason)) {}
+  // The system's error code and its text.
+  unsigned long ErrorCode() const { return errorCode_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  unsigned long errorCode_;
+  std::string reason_;
 };
 
 class TkxFileStream final : public TkxStream {
@@ -28,6 +36,9 @@ class TkxFileStream final : public TkxStream {
   std::size_t Read(void* data, std::size_t count) override;
   std::uint64_t Seek(std::uint64_t position) override;
   std::uint64_t Size() const override;
+  // Ends the file at the current position (a resumed file longer than its
+  // resource); false when the system refuses.
+  bool Truncate();
 
  private:
   FileHandle handle_;

@@ -1,9 +1,11 @@
 #include "http/win/transfer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "http/outcome.h"
+#include "http/security_failure.h"
 #include "http/status_text.h"
 #include "http/url_text.h"
 #include "http/win/custom_http.h"
@@ -22,6 +24,68 @@ constexpr DWORD kHeaderBufferChars = 4096;
 // A memory body is given room for its announced length up to this much in
 // advance; a larger announcement grows as the bytes really arrive.
 constexpr std::uint32_t kMaxReserve = 64u << 20;
+// Redirects a secure transfer follows itself before it reports the last
+// one as its status.
+constexpr int kMaxRedirects = 10;
+
+bool IsRedirectStatus(std::int32_t status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// `location` resolved against `base`; empty when the library cannot.
+std::string CombinedURL(const std::string& base, const std::string& location) {
+  const std::wstring wideBase = Widen(base), wideLocation = Widen(location);
+  DWORD length = INTERNET_MAX_URL_LENGTH;
+  std::wstring combined(length, L'\0');
+  if (!InternetCombineUrlW(wideBase.c_str(), wideLocation.c_str(), combined.data(), &length, ICU_NO_ENCODE)) {
+    return {};
+  }
+  combined.resize(length);
+  return Narrow(combined);
+}
+
+std::string UtcText(const FILETIME& time) {
+  SYSTEMTIME t{};
+  if (!FileTimeToSystemTime(&time, &t)) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
+  return text;
+}
+
+// The library's certificate description. Its texts are single-byte text in
+// the system code page, also where the description is named with wide texts
+// (so asked for with the A function).
+struct CertificateInfoA {
+  FILETIME ftExpiry;
+  FILETIME ftStart;
+  LPSTR lpszSubjectInfo;
+  LPSTR lpszIssuerInfo;
+  LPSTR lpszProtocolName;
+  LPSTR lpszSignatureAlgName;
+  LPSTR lpszEncryptionAlgName;
+  DWORD dwKeySize;
+};
+static_assert(sizeof(CertificateInfoA) == sizeof(INTERNET_CERTIFICATE_INFO));
+
+// The certificate of a secure request's server; empty when the library has
+// none for it.
+TkxServerCertificate ServerCertificateOf(HINTERNET request) {
+  CertificateInfoA info{};
+  DWORD size = sizeof info;
+  if (!InternetQueryOptionA(request, INTERNET_OPTION_SECURITY_CERTIFICATE_STRUCT, &info, &size)) return {};
+  const auto take = [](LPSTR text) {
+    std::string value = text ? Narrow(WidenAnsi(text)) : std::string();
+    LocalFree(text);
+    return value;
+  };
+  TkxServerCertificate certificate{take(info.lpszSubjectInfo), take(info.lpszIssuerInfo), UtcText(info.ftStart),
+                                   UtcText(info.ftExpiry)};
+  LocalFree(info.lpszProtocolName);
+  LocalFree(info.lpszSignatureAlgName);
+  LocalFree(info.lpszEncryptionAlgName);
+  return certificate;
+}
 
 void CALLBACK InternetStatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
                                      DWORD length) {
@@ -79,7 +143,8 @@ void Transfer::Execute() {
   blockSize_ = settings_.BlockSize;
   state_.StartTick = GetTickCount();
   state_.ContinueDownload = true;
-  CrackURL(settings_.URL, parts_);
+  url_ = settings_.URL;
+  CrackURL(url_, parts_);
   objectName_ = parts_.Path + EncodeURLQuery(parts_.ExtraInfo);
   username_ = parts_.UserName.empty() ? settings_.HTTPUsername : parts_.UserName;
   password_ = parts_.Password.empty() ? settings_.HTTPPassword : parts_.Password;
@@ -89,6 +154,10 @@ void Transfer::Execute() {
   for (;;) {
     Next next = Request();
     if (next == Next::kOutput) next = Output();
+    if (next == Next::kRedirect) {
+      CloseRequest();
+      continue;
+    }
     if (next != Next::kRestart) return;
     PrepareRestart();
   }
@@ -163,7 +232,10 @@ Transfer::Next Transfer::Request() {
     std::wstring url = Widen(settings_.URL);
     InternetGoOnlineW(url.data(), GetDesktopWindow(), 0);
   }
-  if (settings_.Events.OnRequestPrepared) settings_.Events.OnRequestPrepared(owner_, request_.get());
+  if (settings_.Events.OnRequestPrepared) {
+    gate_.RaiseWorkerEvent([this] { settings_.Events.OnRequestPrepared(owner_, request_.get()); });
+    CheckAbort();
+  }
   const std::optional<TkxByteRange> range =
       RequestRange(state_.ResumeFrom, state_.ResumeTo, settings_.Range);
   if (!AddRequestHeaders(RequestHeaderText(settings_.RequestHeaders, range), HTTP_ADDREQ_FLAG_ADD)) {
@@ -173,6 +245,10 @@ Transfer::Next Transfer::Request() {
   if (sent != Next::kContinue) return sent;
   sendBody_.reset();
   CheckAbort();
+  if (FollowsRedirectsItself() && IsRedirectStatus(state_.StatusCode)) {
+    const Next redirected = FollowRedirect();
+    if (redirected != Next::kContinue) return redirected;
+  }
   ReadResponseDescription();
   if (settings_.HasResponseHeaders) {
     ReadHeaderFields();
@@ -190,7 +266,8 @@ bool Transfer::OpenRequest() {
   const std::wstring referrer = Widen(settings_.Referrer);
   const std::wstring accept = Widen(settings_.AcceptTypes);
   const wchar_t* acceptTypes[] = {accept.c_str(), nullptr};
-  const DWORD flags = RequestFlags(secure, settings_.CacheOptions, settings_.InternetOptions);
+  DWORD flags = RequestFlags(secure, settings_.CacheOptions, settings_.InternetOptions);
+  if (FollowsRedirectsItself()) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
   // With the transfer as context value the library reports the request's
   // own progress (resolving, connecting, redirects, two notes per block
   // read); without one it reports none, which costs nothing when nobody
@@ -228,12 +305,18 @@ Transfer::Next Transfer::SendLoop() {
   for (;;) {
     CheckAbort();
     state_.TryAgain = false;
+    sendError_ = 0;
     state_.Succeeded = Send();
     if (!state_.Succeeded) {
       sendBody_.reset();
+      if (IsCertificateError(sendError_)) {
+        state_.SecurityError = sendError_;
+        ReportServerCertificate();
+      }
       return Next::kEnd;
     }
     CheckAbort();
+    if (parts_.Scheme == "https") ReportServerCertificate();
     state_.Succeeded = QueryStatus();
     if (state_.StatusCode == 416 && state_.ResumeFrom != 0) {
       const std::uint32_t fullSize = ProbeFullSize();
@@ -253,16 +336,59 @@ Transfer::Next Transfer::SendLoop() {
 bool Transfer::Send() {
   const bool post = RequestVerb(settings_.RequestMethod, !settings_.PostData.empty(),
                                 settings_.SendStream) == "POST";
-  if (!post) {
-    return GatedCall(gate_, [&] { return HttpSendRequestW(request_.get(), nullptr, 0, nullptr, 0); });
-  }
+  if (!post) return SendRequest({}, nullptr, 0);
   if (settings_.SendStream && sendBody_) return SendBlockWise();
   static const std::wstring kHeader = Widen(kFormContentType);
   void* body = settings_.PostData.empty() ? nullptr : const_cast<char*>(settings_.PostData.data());
+  return SendRequest(kHeader, body, static_cast<DWORD>(settings_.PostData.size()));
+}
+
+bool Transfer::SendRequest(const std::wstring& headers, void* body, DWORD bodyLength) {
   return GatedCall(gate_, [&] {
-    return HttpSendRequestW(request_.get(), kHeader.c_str(), static_cast<DWORD>(kHeader.size()), body,
-                            static_cast<DWORD>(settings_.PostData.size()));
+    const BOOL sent = HttpSendRequestW(request_.get(), OrNull(headers), static_cast<DWORD>(headers.size()), body,
+                                       bodyLength);
+    if (!sent) sendError_ = GetLastError();
+    return sent;
   });
+}
+
+// A secure GET follows its redirects itself, so that one to a plain address
+// is refused before anything is sent there (the library would follow it),
+// unless the settings allow that or ask for no redirects at all.
+bool Transfer::FollowsRedirectsItself() const {
+  using enum TkxInternetOption;
+  return parts_.Scheme == "https" &&
+         RequestVerb(settings_.RequestMethod, !settings_.PostData.empty(), settings_.SendStream) == "GET" &&
+         !settings_.InternetOptions.contains(ioIgnoreRedirectToHTTP) &&
+         !settings_.InternetOptions.contains(ioNoAutoRedirect);
+}
+
+Transfer::Next Transfer::FollowRedirect() {
+  std::string location;
+  // Without a target, or after too many, the redirect is the answer.
+  if (redirects_ == kMaxRedirects || !QueryHeader(HTTP_QUERY_LOCATION, location)) return Next::kContinue;
+  const std::string target = CombinedURL(url_, location);
+  TkxURLParts parts;
+  if (target.empty() || !CrackURL(target, parts)) return Next::kContinue;
+  if (parts.Scheme != "https") {
+    state_.SecurityError = kRedirectToInsecureError;
+    state_.Succeeded = false;
+    return Next::kEnd;
+  }
+  ++redirects_;
+  url_ = target;
+  parts_ = parts;
+  objectName_ = parts_.Path + EncodeURLQuery(parts_.ExtraInfo);
+  RaiseStatus(INTERNET_STATUS_REDIRECT);
+  RaiseRedirecting(target);
+  return Next::kRedirect;
+}
+
+void Transfer::ReportServerCertificate() {
+  if (!settings_.HasServerCertificate) return;
+  state_.Certificate = ServerCertificateOf(request_.get());
+  if (state_.Certificate.Subject.empty()) return;
+  Synchronize([this] { owner_.RaiseServerCertificate(*this); });
 }
 
 bool Transfer::SendBlockWise() {
@@ -273,7 +399,11 @@ bool Transfer::SendBlockWise() {
   buffers.lpcszHeader = OrNull(headers);
   buffers.dwHeadersLength = buffers.dwHeadersTotal = static_cast<DWORD>(headers.size());
   buffers.dwBufferTotal = state_.TransferSize;
-  if (!GatedCall(gate_, [&] { return HttpSendRequestExW(request_.get(), &buffers, nullptr, HSR_INITIATE, 0); })) {
+  if (!GatedCall(gate_, [&] {
+        const BOOL sent = HttpSendRequestExW(request_.get(), &buffers, nullptr, HSR_INITIATE, 0);
+        if (!sent) sendError_ = GetLastError();
+        return sent;
+      })) {
     return false;
   }
   sendBody_->Seek(0);
@@ -312,7 +442,7 @@ std::uint32_t Transfer::ProbeFullSize() {
   const std::string text = RequestHeaderText(settings_.RequestHeaders, TkxByteRange{0, 0});
   if (!AddRequestHeaders(text, HTTP_ADDREQ_FLAG_REPLACE)) return 0;
   CheckAbort();
-  if (!GatedCall(gate_, [&] { return HttpSendRequestW(request_.get(), nullptr, 0, nullptr, 0); })) return 0;
+  if (!SendRequest({}, nullptr, 0)) return 0;
   if (!QueryStatus() || !IsBodyStatus(state_.StatusCode)) return 0;
   std::string length;
   return QueryHeader(HTTP_QUERY_CONTENT_LENGTH, length) ? HeaderNumber(length) : 0;
@@ -389,10 +519,13 @@ Transfer::Next Transfer::Output() {
 Transfer::Next Transfer::OpenOutputFile() {
   try {
     dataStream_ = std::make_unique<TkxFileStream>(settings_.OutputFileName, state_.ResumeFrom == 0, true);
-  } catch (const TkxFileCreateError&) {
-    // With a known length there is nothing sensible to do; without one the
-    // body still arrives, in memory.
-    return state_.Succeeded ? Next::kEnd : Next::kContinue;
+  } catch (const TkxFileCreateError& error) {
+    // An outcome of its own, with or without a length: a body received
+    // into memory instead would be reported complete with nothing on disk.
+    state_.OutputFileFailed = true;
+    state_.OutputErrorCode = static_cast<std::int32_t>(error.ErrorCode());
+    state_.OutputError = error.Reason();
+    return Next::kEnd;
   }
   const bool positioned = state_.ResumeFrom == 0 || dataStream_->Seek(state_.ResumeFrom) == state_.ResumeFrom;
   const TkxFileAttributes incomplete = settings_.OutputFileAttributes.Incomplete();
@@ -435,7 +568,17 @@ Transfer::Next Transfer::ReadBody() {
   readBuffer_.reset();
   state_.Succeeded = BodyComplete({state_.StatusCode, state_.TransferSize, state_.BytesTransferred,
                                    dataStream_ != nullptr, state_.ReadFailed, state_.WriteFailed});
+  if (state_.Succeeded && ResumedToTheEnd() && !static_cast<TkxFileStream&>(*dataStream_).Truncate()) {
+    state_.WriteFailed = true;
+    state_.Succeeded = false;
+  }
   return Next::kEnd;
+}
+
+bool Transfer::ResumedToTheEnd() const {
+  // The file was opened as it was, and this body ran to the resource's
+  // end: an older, longer file keeps no tail after it.
+  return outputToFile_ && state_.ResumeFrom != 0 && state_.ResumeTo == 0 && settings_.Range.EndRange == 0;
 }
 
 bool Transfer::ReadBlock(char* buffer, DWORD& count) {
@@ -471,7 +614,7 @@ void Transfer::CloseHandles() {
 }
 
 void Transfer::CheckAbort() {
-  if (gate_.Abandoned()) throw TkxThreadStopped{};
+  gate_.Check();
   if (run_ != nullptr && run_->terminated) AbortCleanupOnWorker();
 }
 
@@ -549,16 +692,31 @@ void Transfer::SetNumberOption(DWORD option, DWORD value) {
 }
 
 void Transfer::NotifyStatus(DWORD status, const void* information, DWORD length) {
-  if (silenced_ || gate_.Abandoned()) return;
+  if (silenced_ || gate_.Kept()) return;
+  // Inside the library's call: a handler's exception is thrown again on
+  // this side of it (the gate's Leave, or the next CheckAbort).
+  try {
+    RaiseStatus(status);
+    if (status == INTERNET_STATUS_REDIRECT && information != nullptr) {
+      const auto* text = static_cast<const wchar_t*>(information);
+      RaiseRedirecting(Narrow(std::wstring_view(text, wcsnlen(text, length / sizeof(wchar_t)))));
+    }
+  } catch (...) {
+    gate_.Keep(std::current_exception());
+  }
+}
+
+void Transfer::RaiseStatus(DWORD status) {
   const WorkerEvents& events = settings_.Events;
-  if (events.OnConnectionStatus) {
-    events.OnConnectionStatus(owner_, static_cast<std::int32_t>(status),
-                              std::string(InternetStatusText(status)));
-  }
-  if (status == INTERNET_STATUS_REDIRECT && events.OnRedirecting && information != nullptr) {
-    const auto* text = static_cast<const wchar_t*>(information);
-    events.OnRedirecting(owner_, Narrow(std::wstring_view(text, wcsnlen(text, length / sizeof(wchar_t)))));
-  }
+  if (!events.OnConnectionStatus) return;
+  gate_.RaiseWorkerEvent([&] {
+    events.OnConnectionStatus(owner_, static_cast<std::int32_t>(status), std::string(InternetStatusText(status)));
+  });
+}
+
+void Transfer::RaiseRedirecting(const std::string& target) {
+  const WorkerEvents& events = settings_.Events;
+  if (events.OnRedirecting) gate_.RaiseWorkerEvent([&] { events.OnRedirecting(owner_, target); });
 }
 
 }  // namespace trevalle::win

@@ -36,6 +36,15 @@ struct WorkerEvents {
   std::function<void(TkxCustomHTTP& Sender, const std::string& NewURL)> OnRedirecting;
 };
 
+// The certificate a secure server showed, as the network library describes
+// it. Times are UTC, "YYYY-MM-DD hh:mm:ss".
+struct TkxServerCertificate {
+  std::string Subject;
+  std::string Issuer;
+  std::string ValidFrom;
+  std::string ValidTo;
+};
+
 // What a transfer takes from the component when it starts; later changes
 // of the settings do not affect it.
 struct TransferSettings {
@@ -67,6 +76,7 @@ struct TransferSettings {
   bool HasSendProgress = false;
   bool HasPasswordRequired = false;
   bool HasProxyAuthentication = false;
+  bool HasServerCertificate = false;
   WorkerEvents Events;
 };
 
@@ -86,6 +96,14 @@ struct TransferState {
   bool ContinueDownload = true;
   bool ReadFailed = false;
   bool WriteFailed = false;
+  // The output file could not be opened: the system's error code and text.
+  bool OutputFileFailed = false;
+  std::int32_t OutputErrorCode = 0;
+  std::string OutputError;
+  // The network library's error when the connection was refused for its
+  // security (certificate, redirect to a plain address); 0 otherwise.
+  std::uint32_t SecurityError = 0;
+  TkxServerCertificate Certificate;
   std::string RawHeaders, ContentLanguage, ContentEncoding, Location, ETag;
   double Date = 0, LastModified = 0, Expires = 0;
 };
@@ -125,7 +143,9 @@ class Transfer {
   void NotifyStatus(DWORD status, const void* information, DWORD length);
 
  private:
-  enum class Next { kContinue, kOutput, kRestart, kEnd };
+  // kRedirect: the same request again at url_ (a redirect this transfer
+  // follows itself).
+  enum class Next { kContinue, kOutput, kRestart, kRedirect, kEnd };
 
   void Execute();
   void RunLocalSource();
@@ -137,7 +157,13 @@ class Transfer {
   bool AddRequestHeaders(const std::string& text, DWORD modifier);
   Next SendLoop();
   bool Send();
+  bool SendRequest(const std::wstring& headers, void* body, DWORD bodyLength);
   bool SendBlockWise();
+  bool FollowsRedirectsItself() const;
+  Next FollowRedirect();
+  void ReportServerCertificate();
+  void RaiseStatus(DWORD status);
+  void RaiseRedirecting(const std::string& target);
   bool QueryStatus();
   std::uint32_t ProbeFullSize();
   void AskPassword();
@@ -149,6 +175,7 @@ class Transfer {
   Next ReadBody();
   bool ReadBlock(char* buffer, DWORD& count);
   bool FirstBlockMatchesFile(const char* block, DWORD count);
+  bool ResumedToTheEnd() const;
   void PrepareRestart();
   void CloseRequest();
 
@@ -172,7 +199,10 @@ class Transfer {
   std::atomic<bool> silenced_{false};
 
   TkxURLParts parts_;
+  std::string url_;  // the address being fetched: URL, or where a redirect led
   std::string objectName_;
+  DWORD sendError_ = 0;  // the library's error of the last failed send
+  int redirects_ = 0;    // followed by this transfer itself
   std::string username_, password_;
   std::string proxyUsername_, proxyPassword_;
   std::uint32_t blockSize_ = kDefaultBufferSize;

@@ -1,5 +1,7 @@
 #include "http/win/transfer_gate.h"
 
+#include <utility>
+
 #include "thread/win/run_state.h"
 
 namespace trevalle::win {
@@ -11,9 +13,20 @@ void TransferGate::Enter() {
 }
 
 void TransferGate::Leave() {
-  const std::lock_guard lock(lock_);
-  inCall_ = false;
+  {
+    const std::lock_guard lock(lock_);
+    inCall_ = false;
+  }
+  Check();
+}
+
+void TransferGate::Check() {
   if (abandoned_) throw TkxThreadStopped{};
+  if (kept_) std::rethrow_exception(std::exchange(kept_, nullptr));
+}
+
+void TransferGate::Keep(std::exception_ptr error) {
+  if (!kept_) kept_ = std::move(error);
 }
 
 bool TransferGate::Finish() {
@@ -23,6 +36,7 @@ bool TransferGate::Finish() {
 }
 
 bool TransferGate::Abandon() {
+  const std::lock_guard raising(eventLock_);
   const std::lock_guard lock(lock_);
   if (abandoned_) return false;
   abandoned_ = true;

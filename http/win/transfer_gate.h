@@ -11,6 +11,7 @@
 // use (the read buffer, a body being sent) stays with the transfer object,
 // which both sides share.
 #include <atomic>
+#include <exception>
 #include <mutex>
 
 namespace trevalle::win {
@@ -19,8 +20,17 @@ class TransferGate {
  public:
   // Worker, before a blocking call; throws TkxThreadStopped once abandoned.
   void Enter();
-  // Worker, after it; throws TkxThreadStopped when abandoned meanwhile.
+  // Worker, after it; throws TkxThreadStopped when abandoned meanwhile, or
+  // what a handler threw inside the call (Keep).
   void Leave();
+  // Worker, between calls: the same checks without a call.
+  void Check();
+  // Worker, inside the library's status callback: keeps what a handler
+  // threw, to throw it again once the library's call has returned. Nothing
+  // may unwind through the library's own frames: 32-bit Windows code cannot
+  // pass a C++ exception through them and the program would end.
+  void Keep(std::exception_ptr error);
+  bool Kept() const { return kept_ != nullptr; }
   // Worker, when it is done with the transfer: true when it was abandoned
   // while the worker computed, so the worker must release the resources.
   bool Finish();
@@ -31,12 +41,23 @@ class TransferGate {
   bool Abandoned() const { return abandoned_; }
   bool Finished() const;
 
+  // Worker: raises one of the events the worker runs on its own thread,
+  // unless the transfer has been abandoned. Abandon waits for one under way,
+  // so no such event reaches a component that has let go of the transfer.
+  template <class Event>
+  void RaiseWorkerEvent(Event&& event) {
+    const std::lock_guard raising(eventLock_);
+    if (!abandoned_) event();
+  }
+
  private:
   mutable std::mutex lock_;
+  std::mutex eventLock_;  // held while a worker event runs
   std::atomic<bool> abandoned_{false};
   bool inCall_ = false;
   bool finished_ = false;
   bool handedOver_ = false;
+  std::exception_ptr kept_;  // the worker's alone
 };
 
 // Runs one blocking call of the worker inside the gate.

@@ -56,6 +56,11 @@ FileBytes ReadWholeFile(const Path& path) {
 
 bool Exists(const Path& path) { return path.ok() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool SamePath(const Path& a, const Path& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
 bool IsDirectory(const Path& path) {
   if (!path.ok()) return false;
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -90,18 +95,56 @@ void DeleteFolderTree(const Path& folder) {
   if (root.ok()) RemoveDirectoryW(root.c_str());
 }
 
-bool MoveWithoutReplacing(const Path& from, const Path& to) {
-  return from.ok() && to.ok() && MoveFileW(from.c_str(), to.c_str());
+bool MoveDurably(const Path& from, const Path& to, bool replace) {
+  const DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  return from.ok() && to.ok() && MoveFileExW(from.c_str(), to.c_str(), flags);
 }
 
-bool MoveReplacing(const Path& from, const Path& to) {
-  return from.ok() && to.ok() && MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+bool KeepCopy(const Path& original, const Path& copy) {
+  if (!original.ok() || !copy.ok()) return false;
+  if (CreateHardLinkW(copy.c_str(), original.c_str(), nullptr)) return true;
+  if (!CopyFileW(original.c_str(), copy.c_str(), TRUE)) return false;
+  trevalle::win::FileHandle file(CreateFileW(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file && FlushFileBuffers(file.get());
 }
+
+namespace {
+
+bool WriteAndFlush(const Path& path, DWORD disposition, const void* bytes, DWORD size) {
+  if (!path.ok()) return false;
+  trevalle::win::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+  if (!file) return false;
+  if (disposition == OPEN_EXISTING && SetFilePointer(file.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER)
+    return false;
+  DWORD written = 0;
+  return WriteFile(file.get(), bytes, size, &written, nullptr) && written == size && FlushFileBuffers(file.get());
+}
+
+}  // namespace
+
+bool WriteDurably(const Path& path, const void* bytes, DWORD size) {
+  return WriteAndFlush(path, CREATE_ALWAYS, bytes, size);
+}
+
+bool AppendDurably(const Path& path, const void* bytes, DWORD size) {
+  return WriteAndFlush(path, OPEN_EXISTING, bytes, size);
+}
+
+DWORD AttributesOf(const Path& path) { return path.ok() ? GetFileAttributesW(path.c_str()) : INVALID_FILE_ATTRIBUTES; }
 
 bool SetAttributes(const Path& path, DWORD attributes) {
   return path.ok() && SetFileAttributesW(path.c_str(), attributes);
 }
 
 bool RemoveFile(const Path& path) { return path.ok() && DeleteFileW(path.c_str()); }
+
+bool RemoveAnyFile(const Path& path) {
+  const DWORD attributes = AttributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+  return RemoveFile(path);
+}
 
 }  // namespace trevalle::swaplet::win

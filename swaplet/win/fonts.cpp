@@ -1,5 +1,6 @@
 #include "swaplet/win/fonts.h"
 
+#include "swaplet/hand_off_contract.h"
 #include "utils/win/unique_handle.h"
 
 namespace trevalle::swaplet::win {
@@ -20,30 +21,12 @@ GetFontResourceInfoFunction FindGetFontResourceInfo() {
   return reinterpret_cast<GetFontResourceInfoFunction>(generic);
 }
 
-const wchar_t* KindSuffix(FontKind kind) { return kind == FontKind::kTrueType ? L" (TrueType)" : L" (OpenType)"; }
-
-void InstallFont(const Path& source, const Path& fontsFolder, const wchar_t* fileName, FontKind kind) {
-  const Path name(fileName);
-  Path description = GetFontDescription(Join(source, name));
-  description.Append(KindSuffix(kind));
-  const Path installed = Join(fontsFolder, name);
-  if (!description.ok() || Exists(installed)) return;
-  if (!MoveWithoutReplacing(Join(source, name), installed)) return;
-
+bool OpenFontsKey(REGSAM access, trevalle::win::RegKey& key) {
   HKEY raw = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, KEY_SET_VALUE, &raw) != ERROR_SUCCESS) return;
-  trevalle::win::RegKey key(raw);
-  // The registry keeps the bare file name: the system looks it up in the
-  // fonts folder.
-  const auto bytes = static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t));
-  const bool registered = RegSetValueExW(key.get(), description.c_str(), 0, REG_SZ,
-                                         reinterpret_cast<const BYTE*>(name.c_str()), bytes) == ERROR_SUCCESS;
-  if (registered && AddFontResourceW(name.c_str()) != 0) {
-    SendNotifyMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
-    return;
-  }
-  RemoveFile(installed);
-  RegDeleteValueW(key.get(), description.c_str());
+  const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, access, &raw);
+  key.reset(status == ERROR_SUCCESS ? raw : nullptr);
+  if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
+  return status == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -68,23 +51,44 @@ Path GetFontDescription(const Path& fontFile) {
   return description;
 }
 
-void InstallFonts() {
-  const Path fontsFolder = Join(GetWindowsDir(), L"Fonts\\");
-  Path source = Join(GetTempDir(), L"Updater FONTS");
-  if (!IsDirectory(source)) return;
-  source.Append(L"\\");
+Path FontHandOffFolder() {
+  Path folder = Join(GetTempDir(), hand_off::As<wchar_t>(hand_off::kFontsFolderName).c_str());
+  return Join(folder, L"\\");
+}
 
-  WIN32_FIND_DATAW entry;
-  trevalle::win::FindHandle find(FindFirstFileW(Join(source, L"*.*").c_str(), &entry));
-  if (find) {
-    do {
-      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-      const FontKind kind = FontKindOf(Path(entry.cFileName));
-      if (kind != FontKind::kNone) InstallFont(source, fontsFolder, entry.cFileName, kind);
-    } while (FindNextFileW(find.get(), &entry));
-  }
-  find.reset();
-  DeleteFolderTree(source);
+Path FontsFolder() { return Join(GetWindowsDir(), L"Fonts\\"); }
+
+bool ReadFontValue(const Path& valueName, bool& exists, Path& data) {
+  exists = false;
+  data.Clear();
+  trevalle::win::RegKey key;
+  if (!OpenFontsKey(KEY_QUERY_VALUE, key)) return true;
+  DWORD type = 0;
+  DWORD size = static_cast<DWORD>(data.capacity() * sizeof(wchar_t));
+  const LSTATUS status = RegQueryValueExW(key.get(), valueName.c_str(), nullptr, &type,
+                                          reinterpret_cast<BYTE*>(data.Buffer()), &size);
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  exists = true;
+  if (status != ERROR_SUCCESS || type != REG_SZ) return false;
+  std::size_t length = size / sizeof(wchar_t);
+  while (length > 0 && data.Buffer()[length - 1] == 0) --length;
+  data.Resize(length);
+  return true;
+}
+
+bool SetFontValue(const Path& valueName, const Path& data) {
+  trevalle::win::RegKey key;
+  if (!OpenFontsKey(KEY_SET_VALUE, key)) return false;
+  const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
+  const LSTATUS status =
+      RegSetValueExW(key.get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes);
+  if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
+  return status == ERROR_SUCCESS;
+}
+
+void DeleteFontValue(const Path& valueName) {
+  trevalle::win::RegKey key;
+  if (OpenFontsKey(KEY_SET_VALUE, key)) RegDeleteValueW(key.get(), valueName.c_str());
 }
 
 }  // namespace trevalle::swaplet::win

@@ -1,16 +1,23 @@
 #pragma once
-// Fonts delivered with a release: moved from the hand-off folder into the
-// Windows fonts folder, registered for all users and loaded.
+// Fonts delivered with a release: the hand-off folder they arrive in, their
+// description, and their registration for all users.
 #include "swaplet/win/file_system.h"
 
 namespace trevalle::swaplet::win {
+
+// Temporary folder + "Updater FONTS\" and the Windows fonts folder.
+Path FontHandOffFolder();
+Path FontsFolder();
 
 // The font's description as the system reports it; empty when the system
 // cannot tell (the call is missing, or the file is no font).
 Path GetFontDescription(const Path& fontFile);
 
-// Installs every .ttf and .otf file of temporary folder + "Updater FONTS",
-// then removes that folder with whatever is left in it.
-void InstallFonts();
+// The registry value that registers a font (named by its description plus
+// its kind, data the bare file name). ReadFontValue is false when the value
+// exists but cannot be kept to be put back (not a short string).
+bool ReadFontValue(const Path& valueName, bool& exists, Path& data);
+bool SetFontValue(const Path& valueName, const Path& data);
+void DeleteFontValue(const Path& valueName);
 
 }  // namespace trevalle::swaplet::win

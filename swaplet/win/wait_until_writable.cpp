@@ -11,27 +11,86 @@ void DispatchWaitingMessages() {
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
-OpenFailure ClassifyOpenFailure(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? OpenFailure::kInUse : OpenFailure::kOther;
+// Whether waiting can help: another process holds the file. Access is also
+// denied to a file whose process is still ending, but never because it is
+// read-only.
+OpenFailure ClassifyOpenFailure(DWORD error, const Path& path) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return OpenFailure::kInUse;
+  if (error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = AttributesOf(path);
+    const DWORD never = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & never) == 0) return OpenFailure::kInUse;
+  }
+  return OpenFailure::kOther;
 }
 
-}  // namespace
+class LowestPriority {
+ public:
+  LowestPriority() : priority_(GetThreadPriority(GetCurrentThread())) {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+  }
+  ~LowestPriority() { SetThreadPriority(GetCurrentThread(), priority_); }
+  LowestPriority(const LowestPriority&) = delete;
+  LowestPriority& operator=(const LowestPriority&) = delete;
 
-void WaitUntilWritable(const Path& path) {
+ private:
+  int priority_;
+};
+
+void WaitUntilWritable(const Path& path, std::uint64_t limit) {
   if (!path.ok()) return;
-  HANDLE thread = GetCurrentThread();
-  const int priority = GetThreadPriority(thread);
-  SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
   const ULONGLONG start = GetTickCount64();
   for (;;) {
     Sleep(kWaitPollMilliseconds);
     DispatchWaitingMessages();
     trevalle::win::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) break;
-    if (!KeepWaiting(ClassifyOpenFailure(GetLastError()), GetTickCount64() - start)) break;
+    if (file) return;
+    if (!KeepWaiting(ClassifyOpenFailure(GetLastError(), path), GetTickCount64() - start, limit)) return;
   }
-  SetThreadPriority(thread, priority);
+}
+
+void WaitForHandle(HANDLE process) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    if (elapsed >= kInUseLimitMilliseconds) return;
+    const DWORD result = MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(kInUseLimitMilliseconds - elapsed),
+                                                   QS_ALLINPUT);
+    if (result != WAIT_OBJECT_0 + 1) return;
+    DispatchWaitingMessages();
+  }
+}
+
+// The process of that id when it still runs the program at `path`: once
+// the program has ended, its id may be given to another process.
+trevalle::win::KernelHandle OpenProgramProcess(unsigned long processId, const Path& path) {
+  if (!processId || !path.ok()) return {};
+  trevalle::win::KernelHandle process(
+      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  wchar_t image[kPathCapacity + 1];
+  DWORD length = kPathCapacity;
+  if (process && QueryFullProcessImageNameW(process.get(), 0, image, &length) &&
+      CompareStringOrdinal(image, static_cast<int>(length), path.c_str(), static_cast<int>(path.size()), TRUE) !=
+          CSTR_EQUAL) {
+    process.reset();
+  }
+  return process;
+}
+
+}  // namespace
+
+void WaitForProgram(unsigned long processId, const Path& path) {
+  LowestPriority lowest;
+  if (auto process = OpenProgramProcess(processId, path)) WaitForHandle(process.get());
+  // A process that is gone already cannot be opened: its file is waited for
+  // all the same, briefly.
+  WaitUntilWritable(path, processId ? kAfterExitLimitMilliseconds : kInUseLimitMilliseconds);
+}
+
+void WaitForProcess(HANDLE process) {
+  LowestPriority lowest;
+  WaitForHandle(process);
 }
 
 }  // namespace trevalle::swaplet::win

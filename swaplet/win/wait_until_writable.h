@@ -3,10 +3,13 @@
 
 namespace trevalle::swaplet::win {
 
-// Returns once the file at `path` can be opened for writing, that is once
-// the process started from it has ended; at the lowest thread priority,
-// polling every millisecond and keeping the message queue empty meanwhile.
-// Gives up at once when waiting cannot help (see swaplet/wait_policy.h).
-void WaitUntilWritable(const Path& path);
+// Waits for the program that started Swaplet to end: for its process
+// (`processId`, 0 when unknown) and then until `path` can be opened for
+// writing. At the lowest thread priority, keeping the message queue empty
+// meanwhile; each wait is bounded (see swaplet/wait_policy.h).
+void WaitForProgram(unsigned long processId, const Path& path);
+
+// Waits for a process this program started, within the same bound.
+void WaitForProcess(HANDLE process);
 
 }  // namespace trevalle::swaplet::win

@@ -1,4 +1,4 @@
-// Every window in every state in each of the 29 languages: nothing cut,
+// Every window in every state in every language: nothing cut,
 // nothing covered.
 #include <windows.h>
 
@@ -73,7 +73,7 @@ TEST_P(AllLanguages, NothingIsCutInAnyWindow) {
   CheckWizard(engine, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, AllLanguages, testing::Range(static_cast<int>(wlEnglish), wlSlovak + 1));
+INSTANTIATE_TEST_SUITE_P(Languages, AllLanguages, testing::Range(static_cast<int>(wlEnglish), kLastLanguage + 1));
 
 }  // namespace
 }  // namespace trevalle::win

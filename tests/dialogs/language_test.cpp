@@ -41,14 +41,44 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageCase{0x041F, wlTurkish, 42300}, LanguageCase{0x0414, wlNorwegian, 42350},
                     LanguageCase{0x0814, wlNorwegian, 42350}, LanguageCase{0x041B, wlSlovak, 42400},
                     // Not in the table: English.
-                    LanguageCase{0x0411, wlEnglish, 41000}, LanguageCase{0x041A, wlEnglish, 41000},
+                    LanguageCase{0x0437, wlEnglish, 41000}, LanguageCase{0x042B, wlEnglish, 41000},
                     LanguageCase{0x0000, wlEnglish, 41000}, LanguageCase{0xFFFF, wlEnglish, 41000}));
 
+// The languages after the first 29, with the sublanguages that choose
+// between languages of one primary id.
+INSTANTIATE_TEST_SUITE_P(
+    MoreSystemLanguages, LanguageChoice,
+    testing::Values(LanguageCase{0x0401, wlArabic, 42450}, LanguageCase{0x0C01, wlArabic, 42450},
+                    LanguageCase{0x3801, wlArabic, 42450}, LanguageCase{0x040D, wlHebrew, 42500},
+                    LanguageCase{0x0429, wlPersian, 42550}, LanguageCase{0x0420, wlUrdu, 42600},
+                    LanguageCase{0x0820, wlUrdu, 42600}, LanguageCase{0x0411, wlJapanese, 42650},
+                    LanguageCase{0x0412, wlKorean, 42700}, LanguageCase{0x0439, wlHindi, 42750},
+                    LanguageCase{0x0445, wlBengali, 42800}, LanguageCase{0x0845, wlBengali, 42800},
+                    LanguageCase{0x041E, wlThai, 42850}, LanguageCase{0x042A, wlVietnamese, 42900},
+                    LanguageCase{0x0408, wlGreek, 42950}, LanguageCase{0x0402, wlBulgarian, 43000},
+                    // 0x1A: Croatian, Serbian and Bosnian, by script and country.
+                    LanguageCase{0x041A, wlCroatian, 43150}, LanguageCase{0x101A, wlCroatian, 43150},
+                    LanguageCase{0x141A, wlCroatian, 43150}, LanguageCase{0x001A, wlCroatian, 43150},
+                    LanguageCase{0x081A, wlSerbianLatin, 43100}, LanguageCase{0x181A, wlSerbianLatin, 43100},
+                    LanguageCase{0x241A, wlSerbianLatin, 43100}, LanguageCase{0x2C1A, wlSerbianLatin, 43100},
+                    LanguageCase{0x0C1A, wlSerbianCyrillic, 43050}, LanguageCase{0x1C1A, wlSerbianCyrillic, 43050},
+                    LanguageCase{0x201A, wlSerbianCyrillic, 43050}, LanguageCase{0x281A, wlSerbianCyrillic, 43050},
+                    LanguageCase{0x301A, wlSerbianCyrillic, 43050},
+                    LanguageCase{0x0424, wlSlovenian, 43200}, LanguageCase{0x0427, wlLithuanian, 43250},
+                    LanguageCase{0x0426, wlLatvian, 43300}, LanguageCase{0x0464, wlFilipino, 43350},
+                    LanguageCase{0x0441, wlSwahili, 43400}, LanguageCase{0x0449, wlTamil, 43450}));
+
 TEST(LanguageTable, EveryLanguageHasItsOwnBlockOfFifty) {
-  for (int value = wlEnglish; value <= wlSlovak; ++value) {
-    EXPECT_EQ(TextBaseOf(static_cast<TkxVarnelLanguage>(value)), 41000 + 50 * (value - 1));
+  for (int value = wlEnglish; value <= kLastLanguage; ++value) {
+    const auto language = static_cast<TkxVarnelLanguage>(value);
+    EXPECT_EQ(TextBaseOf(language), 41000 + 50 * (value - 1));
+    EXPECT_EQ(LanguageOfTextBase(TextBaseOf(language)), language);
   }
   EXPECT_EQ(TextBaseOf(wlSlovak) + 30, 42430);
+  EXPECT_EQ(TextBaseOf(wlArabic), 42450);
+  EXPECT_GE(kLanguageCount, 50);
+  EXPECT_EQ(LanguageOfTextBase(41001), wlEnglish);
+  EXPECT_EQ(LanguageOfTextBase(TextBaseOf(kLastLanguage) + 50), wlEnglish);
 }
 
 }  // namespace

@@ -22,22 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr wchar_t kQuestionStart[] = L"A newer version of Trevalle was released.\n";
 constexpr wchar_t kQuestionEnd[] = L"\nDo you want to update your version with the latest one?";
 
-HWND MessageLabel(HWND form) {
-  for (const ChildInfo& child : ChildrenOf(form)) {
-    if (child.visible && child.className == L"Static" && (GetWindowLongW(child.handle, GWL_STYLE) & SS_NOPREFIX)) {
-      return child.handle;
-    }
-  }
-  return nullptr;
-}
-
-HWND Picture(HWND form) {
-  for (const ChildInfo& child : ChildrenOf(form)) {
-    if ((GetWindowLongW(child.handle, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW) return child.handle;
-  }
-  return nullptr;
-}
-
 // The bottom panel is 44 design pixels under the message.
 void ExpectFittedToMessage(HWND form) {
   const RECT label = RectInParent(MessageLabel(form));

@@ -34,7 +34,7 @@ class LanguageGuard : public testing::Test {
 };
 
 TEST(TextTable, EveryLanguageHasEveryKeyWithTheEnglishPlaceholders) {
-  for (int language = wlEnglish; language <= wlSlovak; ++language) {
+  for (int language = wlEnglish; language <= kLastLanguage; ++language) {
     const int base = 41000 + 50 * (language - 1);
     for (int key = 0; key < kTextKeyCount; ++key) {
       SCOPED_TRACE("language " + std::to_string(language) + " key " + std::to_string(key));

@@ -141,6 +141,22 @@ HWND ControlWithText(HWND form, const std::wstring& text) {
   return nullptr;
 }
 
+HWND MessageLabel(HWND form) {
+  for (const ChildInfo& child : ChildrenOf(form)) {
+    if (child.visible && child.className == L"Static" && (GetWindowLongW(child.handle, GWL_STYLE) & SS_NOPREFIX)) {
+      return child.handle;
+    }
+  }
+  return nullptr;
+}
+
+HWND Picture(HWND form) {
+  for (const ChildInfo& child : ChildrenOf(form)) {
+    if ((GetWindowLongW(child.handle, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW) return child.handle;
+  }
+  return nullptr;
+}
+
 COLORREF CentrePixel(HWND control) {
   RECT rect;
   GetClientRect(control, &rect);

@@ -27,6 +27,11 @@ void ExpectNothingCut(HWND form);
 // The child control of `form` showing `text`, of any of our classes.
 HWND ControlWithText(HWND form, const std::wstring& text);
 
+// The first visible label of `form` (a message window's message), and its
+// picture (icon or bitmap).
+HWND MessageLabel(HWND form);
+HWND Picture(HWND form);
+
 // The colour of the pixel at the centre of `control` as on screen.
 COLORREF CentrePixel(HWND control);
 

@@ -85,6 +85,8 @@ std::vector<std::string> Outline(const FetchRun& run) {
 TEST(FetchTool, EventsExitCodesAndOutput) {
   const Servers& s = TestServers();
   const std::string output = WorkFolder() + "fetched.bin";
+  CreateDirectoryW(Widen(s.www + "/http-tests").c_str(), nullptr);
+  WriteFileBytes(s.www + "/http-tests/fetched.bin", Pattern(1000));
   const struct {
     std::string arguments;
     DWORD exitCode;
@@ -107,6 +109,14 @@ TEST(FetchTool, EventsExitCodesAndOutput) {
       {"\"" + s.Fault("/data") + "\" --decline", 1, {"OnRequestPrepared", "OnResponseHeaders", "OnTransferDeclined"},
        ""},
       {"\"" + s.Fault("/data") + "\" --buffer lots", 2, {}, "trevalle-fetch: --buffer: not a number: lots"},
+      // The certificate a secure server showed, and why it was refused.
+      {"\"" + s.NginxTls("/http-tests/fetched.bin") + "\"", 0,
+       {"OnRequestPrepared", "OnServerCertificate", "OnResponseHeaders", "OnTransferComplete"},
+       "{\"event\":\"OnServerCertificate\",\"Subject\":\"127.0.0.1\\r\\nTrevalle Test\","
+       "\"Issuer\":\"Trevalle Test Authority\\r\\nTrevalle Test\",\"ValidFrom\":\"20"},
+      {"\"" + s.NginxTls("/http-tests/fetched.bin", s.expiredTls) + "\"", 1,
+       {"OnRequestPrepared", "OnServerCertificate", "OnSecurityFailure", "OnTransferUnfinished"},
+       "{\"event\":\"OnSecurityFailure\",\"ErrorCode\":12037,\"Reason\":\"SSL certificate date"},
   };
   for (const auto& row : rows) {
     RemoveFile(output);

@@ -178,15 +178,12 @@ TEST(UrlText, QueryEncodingKeepsTheSeparators) {
   EXPECT_EQ(EncodeURLQuery(std::string("\x01\x7f\x80\xff", 4)), "%01\x7f%80%FF");
 }
 
-TEST(UrlText, SchemePathsAndFileNames) {
+TEST(UrlText, SchemeAndLocalPaths) {
   EXPECT_EQ(WithDefaultScheme("host/path"), "http://host/path");
   EXPECT_EQ(WithDefaultScheme("https://host/"), "https://host/");
   EXPECT_EQ(LocalPathFromURLPath("/C:/dir/file.bin"), "C:\\dir\\file.bin");
   EXPECT_EQ(LocalPathFromURLPath("C:\\dir\\file.bin"), "C:\\dir\\file.bin");
   EXPECT_EQ(LocalPathFromURLPath("//server/share/f"), "\\\\server\\share\\f");
-  EXPECT_EQ(FileNameOfURLPath("/updates/v2/setup.exe"), "setup.exe");
-  EXPECT_EQ(FileNameOfURLPath("C:\\dir\\x.txt"), "x.txt");
-  EXPECT_EQ(FileNameOfURLPath("/updates/"), "");
 }
 
 TEST(StatusText, TableAndUnknown) {
@@ -254,12 +251,17 @@ TEST(Outcome, Classification) {
       {{false, true, true, 200}, Declined},
       {{false, false, false, 404}, Declined},
       {{true, true, false, -1}, NothingToTransfer},  // headers refused
-      {{true, true, false, 200}, NothingToTransfer},  // file not opened, length known
+      {{true, true, false, 206}, NothingToTransfer},  // resumed file already complete
+      {{true, true, false, 200, true}, OutputFileError},   // file not opened, length known
+      {{true, false, false, 200, true}, OutputFileError},  // file not opened, no length
+      {{false, true, false, 200, true}, Declined},
       {{true, true, true, 200}, Complete},
       {{true, false, true, 206}, ConnectionBroken},
       {{true, false, false, -1}, NoResponse},
       {{true, false, true, 500}, HTTPStatusError},
       {{true, false, false, 401}, HTTPStatusError},  // repeated send failed
+      {{true, false, false, -1, false, 12045}, SecurityFailure},
+      {{true, false, false, 302, false, 12040}, SecurityFailure},  // redirected to a plain address
   };
   for (const auto& row : rows) {
     EXPECT_EQ(ClassifyOutcome(row.state), row.outcome) << row.state.StatusCode;

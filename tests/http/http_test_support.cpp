@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/trust/trusted_authority.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::win::testing {
@@ -25,7 +26,9 @@ std::string Local(int port, const std::string& scheme, const std::string& path) 
 }  // namespace
 
 std::string Servers::Nginx(const std::string& path) const { return Local(nginx, "http", path); }
-std::string Servers::NginxTls(const std::string& path) const { return Local(nginxTls, "https", path); }
+std::string Servers::NginxTls(const std::string& path, int port) const {
+  return Local(port ? port : nginxTls, "https", path);
+}
 std::string Servers::Fault(const std::string& path) const { return Local(fault, "http", path); }
 std::string Servers::FaultLog() const { return ReadFileBytes(dir + "/fault.log"); }
 
@@ -38,6 +41,10 @@ const Servers& TestServers() {
     s.www = s.dir + "/www";
     s.nginx = ReadPort(s.dir, "nginx.port");
     s.nginxTls = ReadPort(s.dir, "nginx-tls.port");
+    s.wrongHostTls = ReadPort(s.dir, "nginx-tls-wrong-host.port");
+    s.expiredTls = ReadPort(s.dir, "nginx-tls-expired.port");
+    s.strangerTls = ReadPort(s.dir, "nginx-tls-stranger.port");
+    test::TrustTestAuthority(std::filesystem::path(Widen(s.dir + "/test-ca.der")));
     s.fault = ReadPort(s.dir, "fault.port");
     return s;
   }();
@@ -151,6 +158,14 @@ Recorder::Recorder(TkxCustomHTTP& http) {
   http.OnHTTPStatusError = [this](TkxCustomHTTP&, std::int32_t status, TkxStream* stream) {
     events.push_back("OnHTTPStatusError " + std::to_string(status));
     Keep(stream);
+  };
+  http.OnOutputFileError = [this](TkxCustomHTTP&, const std::string&, std::int32_t code, const std::string& reason) {
+    events.push_back("OnOutputFileError " + std::to_string(code));
+    outputError = reason;
+  };
+  http.OnSecurityFailure = [this](TkxCustomHTTP&, std::uint32_t code, const std::string& reason) {
+    events.push_back("OnSecurityFailure " + std::to_string(code));
+    securityReason = reason;
   };
   const auto note = [this](const char* name) {
     return [this, name](TkxCustomHTTP&) { events.push_back(name); };

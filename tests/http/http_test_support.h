@@ -16,13 +16,16 @@ namespace trevalle::win::testing {
 // The servers of the fixture (TREVALLE_SERVERS_DIR), as Wine sees them.
 struct Servers {
   int nginx = 0, nginxTls = 0, fault = 0;
+  // nginx over HTTPS with certificates a client must refuse.
+  int wrongHostTls = 0, expiredTls = 0, strangerTls = 0;
   std::string dir;  // Windows path of the servers' folder
   std::string www;  // Windows path of the document root
   std::string Nginx(const std::string& path) const;
-  std::string NginxTls(const std::string& path) const;
+  std::string NginxTls(const std::string& path, int port = 0) const;  // 0: nginxTls
   std::string Fault(const std::string& path) const;
   std::string FaultLog() const;
 };
+// The prefix trusts their test authority once they were read.
 const Servers& TestServers();
 
 // The fault server's generated content: byte i of a resource with `seed`.
@@ -50,7 +53,8 @@ struct Progress {
 
 // Binds every main-thread event of a component and notes them in order:
 // "OnResponseHeaders 200", "OnPasswordRequired <realm>", "OnHTTPStatusError
-// 404", plain names for the others. Progress events are kept apart.
+// 404", "OnSecurityFailure 12045", plain names for the others. Progress
+// events are kept apart.
 class Recorder {
  public:
   explicit Recorder(TkxCustomHTTP& http);
@@ -60,6 +64,8 @@ class Recorder {
   std::vector<std::int32_t> bytesSent;
   std::vector<std::string> redirects;
   std::string body;  // the memory stream of the outcome event
+  std::string outputError;  // the reason of OnOutputFileError
+  std::string securityReason;
   std::int64_t streamSize = -1;  // -1: no stream
   std::int32_t totalBytes = -1;
   std::int32_t contentLength = -1;

@@ -58,7 +58,20 @@ const Case kCases[] = {
      {"OnTransferUnfinished", "OnNothingToTransfer"}, Disk::kNothing,
      [](TkxCustomHTTP& http, Recorder&, std::string&) { http.RequestHeaders = {"NoColonHere"}; }},
     {"ServerNotReachable", [](const Servers&) { return std::string("http://127.0.0.1:1/file"); }, kNoResponse},
-    {"CertificateRefused", [](const Servers& s) { return s.NginxTls("/http-tests/pattern.bin"); }, kNoResponse},
+    // Under Wine an unknown authority's chain is reported as incomplete (12057).
+    {"CertificateFromUnknownAuthority",
+     [](const Servers& s) { return s.NginxTls("/http-tests/pattern.bin", s.strangerTls); },
+     {"OnSecurityFailure 12057", "OnTransferUnfinished"}},
+    {"CertificateForAnotherHost",
+     [](const Servers& s) { return s.NginxTls("/http-tests/pattern.bin", s.wrongHostTls); },
+     {"OnSecurityFailure 12038", "OnTransferUnfinished"}},
+    {"CertificateExpired", [](const Servers& s) { return s.NginxTls("/http-tests/pattern.bin", s.expiredTls); },
+     {"OnSecurityFailure 12037", "OnTransferUnfinished"}},
+    {"SecureAddressRedirectedToPlain",
+     [](const Servers& s) { return s.NginxTls("/to-http/http-tests/pattern.bin"); },
+     {"OnSecurityFailure 12040", "OnTransferUnfinished"}},
+    {"SecureRedirectFollowed", [](const Servers& s) { return s.NginxTls("/to-https/http-tests/pattern.bin"); },
+     {"OnResponseHeaders 200", "OnTransferComplete"}, Disk::kComplete},
     {"NotFound", [](const Servers& s) { return s.Nginx("/http-tests/missing.bin"); },
      {"OnResponseHeaders 404", "OnHTTPStatusError 404", "OnTransferUnfinished"}, Disk::kNothing, nullptr,
      "404 Not Found"},
@@ -80,9 +93,9 @@ const Case kCases[] = {
      {"OnResponseHeaders 200", "OnTransferDeclined"}, Disk::kNothing,
      [](TkxCustomHTTP&, Recorder& recorder, std::string&) { recorder.decline = true; }},
     {"FileNotOpenedLengthKnown", [](const Servers& s) { return s.Nginx("/http-tests/pattern.bin"); },
-     {"OnResponseHeaders 200", "OnTransferUnfinished", "OnNothingToTransfer"}, Disk::kNothing, MissingFolder},
+     {"OnResponseHeaders 200", "OnOutputFileError 3", "OnTransferUnfinished"}, Disk::kNothing, MissingFolder},
     {"FileNotOpenedNoLength", [](const Servers& s) { return s.Fault("/nolength?size=100000"); },
-     {"OnResponseHeaders 200", "OnTransferComplete"}, Disk::kNothing, MissingFolder},
+     {"OnResponseHeaders 200", "OnOutputFileError 3", "OnTransferUnfinished"}, Disk::kNothing, MissingFolder},
     {"BodyCut", [](const Servers& s) { return s.Fault("/cut?size=100000&send=50000"); }, kBroken,
      Disk::kPartial},
     {"BodyCutByReset", [](const Servers& s) { return s.Fault("/cut?size=100000&send=50000&rst=1"); }, kBroken,
@@ -111,6 +124,15 @@ const Case kCases[] = {
      [](TkxCustomHTTP& http, Recorder&, std::string&) {
        http.OnRequestPrepared = [](TkxCustomHTTP&, HINTERNET) { throw std::runtime_error("prepared"); };
      }},
+    // Thrown inside the library's status callback, on the far side of its
+    // frames: the run ends as for any exception in the worker.
+    {"ExceptionInAConnectionStatusHandler", [](const Servers& s) { return s.Nginx("/http-tests/pattern.bin"); },
+     {"OnTransferUnfinished", "OnNoResponse", "OnTransferUnfinished"}, Disk::kNothing,
+     [](TkxCustomHTTP& http, Recorder&, std::string&) {
+       http.OnConnectionStatus = [](TkxCustomHTTP&, std::int32_t, const std::string&) {
+         throw std::runtime_error("status");
+       };
+     }},
     {"ExceptionInAProgressHandlerIsDropped", [](const Servers& s) { return s.Nginx("/http-tests/pattern.bin"); },
      {"OnResponseHeaders 200", "OnTransferComplete"}, Disk::kComplete,
      [](TkxCustomHTTP&, Recorder& recorder, std::string&) {
@@ -135,6 +157,10 @@ TEST_P(OutcomeCatalogue, EventsAndWhatIsLeftOnDisk) {
   EXPECT_EQ(recorder.events, c.events);
   if (!c.bodyContains.empty()) {
     EXPECT_NE(recorder.body.find(c.bodyContains), std::string::npos) << recorder.body;
+  }
+  // The system's reason for a file that could not be opened.
+  if (c.events.size() > 1 && c.events[1].starts_with("OnOutputFileError")) {
+    EXPECT_FALSE(recorder.outputError.empty());
   }
   if (c.events.back() == "OnTransferComplete" && (c.disk != Disk::kComplete || !c.toFile)) {
     EXPECT_EQ(recorder.body, Pattern(kSize));

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "http/win/transfer_gate.h"
 
 #include "tests/http/http_test_support.h"
 #include "utils/win/wide.h"
@@ -168,27 +172,31 @@ TEST_F(Transfers, AddressTextReachesTheServerAsIntended) {
       << recorder_.body;
   http_.URL = "http://user:pw@updates.trevalle.example:8080/a%20b/setup%2Eexe?x=1";
   EXPECT_EQ(http_.URLHostName(), "updates.trevalle.example");
-  EXPECT_EQ(http_.URLFileName(), "setup.exe");
+  EXPECT_EQ(http_.URLFileName(), "setup%2Eexe");
   http_.URL = "http://" + std::string(300, 'h') + "/file.bin";  // a host too long to split
   EXPECT_EQ(http_.URLHostName(), "");
-  EXPECT_EQ(http_.URLFileName(), "");
 }
 
-TEST_F(Transfers, ResumeAppendsAfterAMatchingPart) {
-  WriteFileBytes(output_, Pattern(60000));
-  http_.URL = s_.Nginx("/http-tests/transfer.bin");
-  http_.OutputFileName = output_;
-  ASSERT_TRUE(http_.ReadRange(50000, 0));
-  ASSERT_TRUE(RunToOutcome(http_));
-  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"OnResponseHeaders 206", "OnTransferComplete"}));
-  EXPECT_EQ(recorder_.contentLength, static_cast<std::int32_t>(kSize));
-  EXPECT_EQ(recorder_.totalBytes, static_cast<std::int32_t>(kSize));
-  EXPECT_EQ(ReadFileBytes(output_), Pattern(kSize));
-  // The compared first block raises none; the figures count the resumed part.
-  ASSERT_FALSE(recorder_.progress.empty());
-  EXPECT_EQ(recorder_.progress.front().BytesRead, 50000 + 2 * 4096);
-  EXPECT_EQ(recorder_.progress.front().FileSize, static_cast<std::int32_t>(kSize));
-  EXPECT_EQ(recorder_.progress.back().PercentsDone, 100);
+TEST_F(Transfers, ResumeAppendsAfterAMatchingPartAndEndsAtTheResourcesLength) {
+  // The part on disk matches; a longer file (an older, larger release)
+  // keeps no tail after the resource's end.
+  for (const std::size_t onDisk : {std::size_t{60000}, kSize + 30000}) {
+    Recorder recorder(http_);
+    WriteFileBytes(output_, Pattern(onDisk));
+    http_.URL = s_.Nginx("/http-tests/transfer.bin");
+    http_.OutputFileName = output_;
+    ASSERT_TRUE(http_.ReadRange(50000, 0));
+    ASSERT_TRUE(RunToOutcome(http_));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"OnResponseHeaders 206", "OnTransferComplete"})) << onDisk;
+    EXPECT_EQ(recorder.contentLength, static_cast<std::int32_t>(kSize));
+    EXPECT_EQ(recorder.totalBytes, static_cast<std::int32_t>(kSize));
+    EXPECT_EQ(ReadFileBytes(output_), Pattern(kSize)) << onDisk;
+    // The compared first block raises none; the figures count the resumed part.
+    ASSERT_FALSE(recorder.progress.empty());
+    EXPECT_EQ(recorder.progress.front().BytesRead, 50000 + 2 * 4096);
+    EXPECT_EQ(recorder.progress.front().FileSize, static_cast<std::int32_t>(kSize));
+    EXPECT_EQ(recorder.progress.back().PercentsDone, 100);
+  }
 }
 
 TEST_F(Transfers, ResumeStartsAfreshWhenThePartOnDiskDoesNotBelong) {
@@ -350,15 +358,47 @@ TEST_F(Transfers, RedirectsAreFollowedAndReported) {
 
 TEST_F(Transfers, HttpsWithTheCertificateChecksRelaxed) {
   using enum TkxInternetOption;
-  for (auto option : {ioIgnoreCertificateInvalid, ioIgnoreCertificateDateInvalid, ioIgnoreUnknownCertificateAuthority}) {
-    http_.InternetOptions.insert(option);
+  // (Wine reports an unknown authority's chain as incomplete, which no
+  // option relaxes.)
+  const struct {
+    int port;
+    TkxInternetOption relaxed;
+  } rows[] = {{s_.wrongHostTls, ioIgnoreCertificateInvalid}, {s_.expiredTls, ioIgnoreCertificateDateInvalid}};
+  for (const auto& row : rows) {
+    TkxCustomHTTP http;
+    Recorder recorder(http);
+    http.InternetOptions.insert(row.relaxed);
+    http.URL = s_.NginxTls("/http-tests/transfer.bin", row.port);
+    http.OutputFileName = output_;
+    ASSERT_TRUE(http.Read());
+    ASSERT_TRUE(RunToOutcome(http));
+    EXPECT_EQ(recorder.events, kComplete) << row.port;
+    EXPECT_EQ(ReadFileBytes(output_), Pattern(kSize));
   }
-  http_.URL = s_.NginxTls("/http-tests/transfer.bin");
+}
+
+TEST_F(Transfers, SecureAddressRedirectedToPlainIsNeverAskedThere) {
+  const std::string log = s_.dir + "/nginx/access.log";
+  const std::size_t before = ReadFileBytes(log).size();
+  http_.URL = s_.NginxTls("/to-http/http-tests/transfer.bin");
   http_.OutputFileName = output_;
   ASSERT_TRUE(http_.Read());
   ASSERT_TRUE(RunToOutcome(http_));
+  EXPECT_EQ(recorder_.events, (std::vector<std::string>{"OnSecurityFailure 12040", "OnTransferUnfinished"}));
+  EXPECT_FALSE(recorder_.securityReason.empty());
+  EXPECT_FALSE(FileExists(output_));
+  const std::string requests = ReadFileBytes(log).substr(before);
+  EXPECT_NE(requests.find("GET /to-http/http-tests/transfer.bin"), std::string::npos) << requests;
+  EXPECT_EQ(requests.find("GET /http-tests/transfer.bin"), std::string::npos) << requests;
+}
+
+TEST_F(Transfers, SecureAddressMayBeRedirectedToPlainWhenAllowed) {
+  http_.InternetOptions.insert(TkxInternetOption::ioIgnoreRedirectToHTTP);
+  http_.URL = s_.NginxTls("/to-http/http-tests/transfer.bin");
+  ASSERT_TRUE(http_.Read());
+  ASSERT_TRUE(RunToOutcome(http_));
   EXPECT_EQ(recorder_.events, kComplete);
-  EXPECT_EQ(ReadFileBytes(output_), Pattern(kSize));
+  EXPECT_EQ(recorder_.body, Pattern(kSize));
 }
 
 TEST_F(Transfers, ReadWhileATransferIsActiveIsRefused) {
@@ -434,6 +474,59 @@ TEST_F(Stopping, DestroyingTheComponentDoesNotWaitForTheBlockedRead) {
   EXPECT_LT(GetTickCount() - start, 500u);
   PumpUntil([] { return false; }, 2500);
   EXPECT_EQ(recorder.events, std::vector<std::string>{"OnResponseHeaders 200"});
+}
+
+TEST_F(Stopping, DestroyedWhileAWorkerEventRunsNoneReachesItAfterwards) {
+  // Each worker event notes whether the component was already gone when it
+  // began or ended; the first one lingers so that destruction comes inside it.
+  std::atomic<bool> destroyed = false, inside = false;
+  std::atomic<int> late = 0;
+  auto http = std::make_unique<TkxCustomHTTP>();
+  http->OnConnectionStatus = [&](TkxCustomHTTP&, std::int32_t, const std::string&) {
+    if (destroyed) ++late;
+    if (!inside.exchange(true)) Sleep(300);
+    if (destroyed) ++late;
+  };
+  http->URL = s_.Fault("/stall?size=100000&after=20000&max=2");
+  http->OutputFileName = output_;
+  ASSERT_TRUE(http->Read());
+  ASSERT_TRUE(PumpUntil([&] { return inside.load(); }));
+  http.reset();
+  destroyed = true;
+  PumpUntil([] { return false; }, 2500);  // the worker unwinds meanwhile
+  EXPECT_EQ(late, 0);
+}
+
+TEST(TransferGate, ExactlyOneSideReleasesWhateverTheOrder) {
+  // Abandon answers for the main thread, Finish for the worker: true means
+  // "release the resources now".
+  {
+    TransferGate gate;  // abandoned while the worker computes: the worker
+    EXPECT_FALSE(gate.Abandon());
+    EXPECT_THROW(gate.Enter(), TkxThreadStopped);
+    EXPECT_TRUE(gate.Finish());
+  }
+  {
+    TransferGate gate;  // abandoned while the worker waits in a call: the main thread
+    gate.Enter();
+    EXPECT_TRUE(gate.Abandon());
+    EXPECT_THROW(gate.Leave(), TkxThreadStopped);
+    EXPECT_FALSE(gate.Finish());
+  }
+  {
+    TransferGate gate;  // the worker is done first: the main thread
+    EXPECT_FALSE(gate.Finish());
+    EXPECT_TRUE(gate.Abandon());
+    EXPECT_FALSE(gate.Abandon());  // never twice
+  }
+  {
+    TransferGate gate;  // a worker event of an abandoned transfer is not raised
+    int raised = 0;
+    gate.RaiseWorkerEvent([&] { ++raised; });
+    gate.Abandon();
+    gate.RaiseWorkerEvent([&] { ++raised; });
+    EXPECT_EQ(raised, 1);
+  }
 }
 
 TEST_F(Transfers, NextTransferStartedFromTheCompletionHandler) {

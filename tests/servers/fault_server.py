@@ -119,6 +119,10 @@ def html_page(code, title, text=""):
     return body.encode()
 
 
+# How far before a break a resuming client may ask again (cutat).
+RESUME_OVERLAP = 65536
+
+
 class Stop(Exception):
     """The connection is finished with (cut, dropped or gone)."""
 
@@ -147,7 +151,39 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_CONNECT(self):
         self.body = self.read_body()
         self.log_request_json()
-        self.simple(501, "Not Implemented", "CONNECT is not supported")
+        if not self.server.tunnel_port:
+            self.simple(501, "Not Implemented", "CONNECT is not supported")
+            return
+        self.tunnel(self.server.tunnel_port)
+
+    def tunnel(self, port):
+        """Joins the client to 127.0.0.1:port, whatever host it named (an
+        HTTPS proxy for a server that only exists here)."""
+        try:
+            upstream = socket.create_connection(("127.0.0.1", port), timeout=10)
+        except OSError:
+            self.simple(502, "Bad Gateway", "the tunnel's server does not answer")
+            return
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.wfile.flush()
+        client = self.connection
+        sockets = [client, upstream]
+        try:
+            while True:
+                readable, _, _ = select.select(sockets, [], [], self.timeout)
+                if not readable:
+                    break
+                for source in readable:
+                    data = source.recv(65536)
+                    if not data:
+                        raise Stop()
+                    (upstream if source is client else client).sendall(data)
+        except (Stop, OSError):
+            pass
+        finally:
+            upstream.close()
+            self.close_connection = True
 
     def dispatch(self):
         try:
@@ -401,6 +437,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command == "HEAD":
             return
 
+        cut = self.scheduled_cut(size, first)
+        if cut is not None:
+            send = cut if send is None else min(send, cut)
         limit = length if send is None else max(0, min(send, length))
         self.send_body(content, first, limit, rate, time.monotonic() + max_seconds)
         if limit < length or nolength:
@@ -410,6 +449,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(min(max(0, self.int_param("hold", 300)), 5000) / 1000.0)
                 self.drop()
             self.close_connection = True
+
+    def scheduled_cut(self, size, first):
+        """With cutat=P1,P2,... (percent of the resource): a response breaks
+        off at the first of those positions more than RESUME_OVERLAP bytes
+        after its start, so a client that resumes after each break (up to
+        that much before it, to check the overlap) meets each cut once."""
+        if "cutat" not in self.query:
+            return None
+        for percent in self.query["cutat"].split(","):
+            try:
+                position = size * int(percent) // 100
+            except ValueError:
+                continue
+            if position > first + RESUME_OVERLAP:
+                return position - first
+        return None
 
     def send_body(self, content, offset, count, rate, deadline):
         step = CHUNK if rate <= 0 else max(1, min(CHUNK, rate // 20))
@@ -438,6 +493,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.proxy_auth = options.proxy_auth
         self.proxy_user = options.proxy_user
         self.proxy_password = options.proxy_password
+        self.tunnel_port = options.tunnel
         self.log_path = options.log
         self.lock = threading.Lock()
         self.active = 0
@@ -491,6 +547,8 @@ def main():
     parser.add_argument("--proxy-auth", action="store_true", help="absolute-form requests need proxy credentials")
     parser.add_argument("--proxy-user", default="proxyuser")
     parser.add_argument("--proxy-password", default="proxypass")
+    parser.add_argument("--tunnel", type=int, default=0,
+                        help="answer CONNECT for any host with a tunnel to this port of 127.0.0.1")
     parser.add_argument("--make-file")
     parser.add_argument("--size", type=int, default=0)
     parser.add_argument("--seed", type=int, default=0)

@@ -30,8 +30,15 @@ end_process() {
   kill -KILL "$1" 2>/dev/null || true
 }
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+# free_ports N: N distinct free ports, one per line (one interpreter start).
+free_ports() {
+  python3 -c '
+import socket, sys
+held = [socket.socket() for _ in range(int(sys.argv[1]))]
+for s in held: s.bind(("127.0.0.1", 0))
+for s in held: print(s.getsockname()[1])' "$1"
 }
+
+free_port() { free_ports 1; }
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }

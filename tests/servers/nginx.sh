@@ -9,7 +9,12 @@
 # start options:
 #   --root ROOT          document root (default DIR/www, created)
 #   --port N             HTTP port (default: a free one)
-#   --tls                also serve HTTPS on a free port (--tls-port N to choose)
+#   --tls                also serve HTTPS on a free port (--tls-port N to choose),
+#                        and three HTTPS ports whose certificates a client must
+#                        refuse: one for another host name, an expired one, and
+#                        one from an authority nobody trusts
+#   --ca CADIR           the test authority that issues the certificates
+#                        (test_ca.sh; default DIR/ca, made when missing)
 #   --user U --password P   basic-auth account (default tester / letmein)
 #   --realm TEXT         basic-auth realm (default "Trevalle Test")
 #   --auth-location PATH location that needs basic auth, served from ROOT/PATH
@@ -19,8 +24,11 @@
 #                        IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost,DNS:updates.trevalle.example)
 #   --idle SECONDS       stop by itself after this long without a request (default 600)
 #
-# Files in DIR: port, tls.port, nginx.conf, nginx.pid, cert.pem, cert.der,
-# key.pem, htpasswd, access.log, error.log, nginx.out, tmp/.
+# Files in DIR: port, tls.port, tls-wrong-host.port, tls-expired.port,
+# tls-stranger.port, nginx.conf, nginx.pid, key.pem, cert.pem (and the
+# three refused ones: wrong-host.pem, expired.pem, stranger.pem), htpasswd,
+# access.log, error.log, nginx.out, tmp/. The authority's empty revocation
+# list is served at /test-ca.crl, the address the certificates name.
 set -euo pipefail
 
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
@@ -30,24 +38,39 @@ dir=${2:-}
 [ -n "$cmd" ] && [ -n "$dir" ] || usage
 shift 2
 
-. "$(dirname "$0")/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 
 running_pid() { pid_from "$dir/nginx.pid" "$dir/nginx.conf"; }
 
-write_certificate() {
-  local san=$1
-  [ -f "$dir/cert.pem" ] && [ -f "$dir/key.pem" ] && [ "$(cat "$dir/cert.san" 2>/dev/null)" = "$san" ] && return 0
-  quiet openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 3650 \
-    -subj "/CN=127.0.0.1/O=Trevalle Test" -addext "subjectAltName=$san" \
-    -keyout "$dir/key.pem" -out "$dir/cert.pem"
-  openssl x509 -in "$dir/cert.pem" -outform der -out "$dir/cert.der"
-  echo "$san" >"$dir/cert.san"
+# The certificates of one start: they name the HTTP port, where the
+# authority's revocation list is published.
+write_certificates() {
+  local san=$1 port=$2 crl_url="http://127.0.0.1:$2/test-ca.crl"
+  local issue=("$here/test_ca.sh" issue "$ca")
+  "${issue[@]}" "$dir/cert.pem" "$dir/key.pem" good "$san" "$crl_url"
+  "${issue[@]}" "$dir/wrong-host.pem" "$dir/key.pem" good "DNS:wrong-host.trevalle.example" "$crl_url"
+  "${issue[@]}" "$dir/expired.pem" "$dir/key.pem" expired "$san" "$crl_url"
+  "${issue[@]}" "$dir/stranger.pem" "$dir/key.pem" stranger "$san" "$crl_url"
+}
+
+# A server block on PORT with the certificate CERT, serving $root like the
+# others (called from write_config).
+tls_server() {
+  local port=$1 cert=$2
+  echo "server {
+    listen 127.0.0.1:$port ssl;
+    ssl_certificate $dir/$cert;
+    ssl_certificate_key $dir/key.pem;
+    root $root;
+    limit_rate \$trevalle_rate;
+  }"
 }
 
 write_config() {
-  local root=$1 port=$2 tls_port=$3 realm=$4 limit_rate=$5
-  shift 5
-  local user_line="" tls_lines="" auth_lines="" location
+  local root=$1 port=$2 tls_port=$3 realm=$4 limit_rate=$5 refused_ports=$6
+  shift 6
+  local user_line="" tls_lines="" auth_lines="" refused_servers="" location
   # A root master hands requests to workers running as "nobody", who could
   # not read a caller's private folders; keep them as the caller.
   [ "$(id -u)" -eq 0 ] && user_line="user $(id -un) $(id -gn);"
@@ -55,6 +78,10 @@ write_config() {
     tls_lines="listen 127.0.0.1:$tls_port ssl default_server;
     ssl_certificate $dir/cert.pem;
     ssl_certificate_key $dir/key.pem;"
+    local -a refused=($refused_ports)
+    refused_servers="$(tls_server "${refused[0]}" wrong-host.pem)
+  $(tls_server "${refused[1]}" expired.pem)
+  $(tls_server "${refused[2]}" stranger.pem)"
   fi
   for location in "$@"; do
     auth_lines+="
@@ -97,8 +124,13 @@ http {
     server_name _;
     root $root;
     limit_rate \$trevalle_rate;
-    location / { }$auth_lines
+    location / { }
+    location = /test-ca.crl { alias $ca/ca.crl; }
+    # /to-http/PATH and /to-https/PATH redirect (302) to PATH over HTTP or HTTPS.
+    location ^~ /to-http/ { rewrite ^/to-http(/.*)\$ http://127.0.0.1:$port\$1 redirect; }
+    location ^~ /to-https/ { rewrite ^/to-https(/.*)\$ https://127.0.0.1:$tls_port\$1 redirect; }$auth_lines
   }
+  $refused_servers
 }
 EOF
 }
@@ -123,7 +155,7 @@ start_watchdog() {
 
 start() {
   local root="" port="" tls=0 tls_port="" user=tester password=letmein
-  local realm="Trevalle Test" limit_rate=0 idle=600
+  local realm="Trevalle Test" limit_rate=0 idle=600 ca=""
   # Wine's WinInet matches the host name only against DNS names, so the
   # address is listed as one too.
   local san="IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost,DNS:updates.trevalle.example"
@@ -141,6 +173,7 @@ start() {
       --limit-rate) limit_rate=$2; shift ;;
       --cert-san) san=$2; shift ;;
       --idle) idle=$2; shift ;;
+      --ca) ca=$2; shift ;;
       *) echo "nginx.sh: unknown option $1" >&2; usage ;;
     esac
     shift
@@ -151,21 +184,26 @@ start() {
   dir=$(cd "$dir" && pwd)
   [ -n "$root" ] || { root=$dir/www; mkdir -p "$root"; }
   root=$(cd "$root" && pwd)
+  [ -n "$ca" ] || ca=$dir/ca
   if running_pid >/dev/null; then
     echo "nginx.sh: already running in $dir" >&2
     exit 1
   fi
-  rm -f "$dir/port" "$dir/tls.port"
-  [ $tls -eq 1 ] && write_certificate "$san"
+  rm -f "$dir/port" "$dir/tls.port" "$dir"/tls-*.port
   printf '%s:%s\n' "$user" "$(openssl passwd -apr1 "$password")" >"$dir/htpasswd"
 
   # A port picked free can be taken before nginx binds it: try again then.
-  local attempt pid want_port want_tls
+  local attempt pid want_port want_tls want_refused
   for attempt in 1 2 3 4 5; do
-    want_port=${port:-$(free_port)}
-    want_tls=""
-    [ $tls -eq 1 ] && want_tls=${tls_port:-$(free_port)}
-    write_config "$root" "$want_port" "$want_tls" "$realm" "$limit_rate" "${locations[@]}"
+    local -a free=($(free_ports 5))
+    want_port=${port:-${free[0]}}
+    want_tls="" want_refused=""
+    if [ $tls -eq 1 ]; then
+      want_tls=${tls_port:-${free[1]}}
+      want_refused="${free[*]:2:3}"
+      write_certificates "$san" "$want_port"
+    fi
+    write_config "$root" "$want_port" "$want_tls" "$realm" "$limit_rate" "$want_refused" "${locations[@]}"
     : >"$dir/access.log"
     nginx -c "$dir/nginx.conf" -p "$dir" -e "$dir/error.log" </dev/null >"$dir/nginx.out" 2>&1 &
     pid=$!
@@ -175,7 +213,13 @@ start() {
       alive "$pid" || break
       if port_open "$want_port" && { [ -z "$want_tls" ] || port_open "$want_tls"; }; then
         echo "$want_port" >"$dir/port"
-        [ -n "$want_tls" ] && echo "$want_tls" >"$dir/tls.port"
+        if [ -n "$want_tls" ]; then
+          echo "$want_tls" >"$dir/tls.port"
+          local -a refused=($want_refused)
+          echo "${refused[0]}" >"$dir/tls-wrong-host.port"
+          echo "${refused[1]}" >"$dir/tls-expired.port"
+          echo "${refused[2]}" >"$dir/tls-stranger.port"
+        fi
         start_watchdog "$pid" "$idle"
         echo "nginx on 127.0.0.1:$want_port${want_tls:+ (https $want_tls)} serving $root"
         return 0
@@ -196,7 +240,7 @@ stop() {
   watchdog=$(pid_from "$dir/watchdog.pid" watchdog) && { kill -TERM "$watchdog" 2>/dev/null || true; }
   rm -f "$dir/watchdog.pid"
   pid=$(running_pid) && end_process "$pid"
-  rm -f "$dir/port" "$dir/tls.port"
+  rm -f "$dir/port" "$dir/tls.port" "$dir"/tls-*.port
 }
 
 case $cmd in

@@ -47,8 +47,18 @@ pattern 1000 500 7
 cmp -s "$dir/body" "$dir/expected" || fail "nginx range content"
 expect "nginx 416 past the end" "416" "$(fetch -r 100000- "$n/file.bin" | cut -d' ' -f1)"
 expect "nginx 404" "404" "$(fetch "$n/missing.bin" | cut -d' ' -f1)"
-expect "nginx https (trusted)" "200 100000 0" "$(fetch --cacert "$dir/nginx/cert.pem" "$s/file.bin")"
+expect "nginx https (trusted)" "200 100000 0" "$(fetch --cacert "$dir/ca/ca.pem" "$s/file.bin")"
 expect "nginx https (untrusted)" "60" "$(fetch "$s/file.bin" | cut -d' ' -f3)"
+# The refused certificates: curl's 60 (not trusted) or 51 (wrong name).
+for refused in wrong-host:60 expired:60 stranger:60; do
+  port=$(cat "$dir/nginx-tls-${refused%:*}.port")
+  code=$(fetch --cacert "$dir/ca/ca.pem" "https://127.0.0.1:$port/file.bin" | cut -d' ' -f3)
+  case $code in 60|51) echo "ok: nginx https ${refused%:*} refused" ;; *) fail "nginx https ${refused%:*}: curl $code" ;; esac
+done
+expect "revocation list published" "200" "$(fetch "$n/test-ca.crl" | cut -d' ' -f1)"
+expect "fault server tunnels CONNECT to nginx https" "200 100000 0" \
+  "$(fetch --cacert "$dir/ca/ca.pem" --resolve updates.trevalle.example:443:127.0.0.1 \
+     -p -x "http://127.0.0.1:$(cat "$dir/fault.port")" https://updates.trevalle.example/file.bin)"
 expect "nginx 401 without credentials" "401" "$(fetch "$n/auth/file.bin" | cut -d' ' -f1)"
 expect "nginx realm" 'WWW-Authenticate: Basic realm="Test Realm"' \
   "$(curl -s -D - -o /dev/null "$n/auth/file.bin" | grep -i '^www-authenticate' | tr -d '\r')"
@@ -91,11 +101,15 @@ expect "echoed body and headers" "a=1&b=2 42" \
 expect "date headers" "Last-Modified: Wed, 21 Oct 2015 07:28:00 GMT|no Date" \
   "$(curl -s -D - -o /dev/null "$f/date?size=1&date=none&lastmod=Wed,%2021%20Oct%202015%2007:28:00%20GMT" |
      tr -d '\r' | awk '/^Last-Modified/{l=$0} /^Date/{d=1} END{print l "|" (d ? "Date" : "no Date")}')"
+# A cut schedule meets a resuming client once per position.
+expect "cut at 30%" "200 300000 18" "$(fetch "$f/data?size=1000000&cutat=30,60,90")"
+expect "resumed, cut at 60%" "206 310000 18" "$(fetch -r 290000- "$f/data?size=1000000&cutat=30,60,90")"
+expect "resumed past the last cut" "206 50000 0" "$(fetch -r 950000- "$f/data?size=1000000&cutat=30,60,90")"
 [ "$(wc -l <"$dir/fault.log")" -gt 10 ] || fail "fault.log holds the requests"
 
 "$here/servers.sh" stop "$dir"
 trap - EXIT
-for file in nginx.port nginx-tls.port fault.port; do
+for file in nginx.port nginx-tls.port nginx-tls-expired.port fault.port test-ca.der; do
   [ ! -e "$dir/$file" ] || fail "$file left after stop"
 done
 expect "servers gone after stop" "000" "$(curl -s -o /dev/null -w '%{http_code}' "$f/data" "$n/file.bin" | head -c 3)"

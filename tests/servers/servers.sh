@@ -2,8 +2,12 @@
 # servers.sh start DIR [options] | stop DIR
 #
 # Starts (or stops) both test servers on 127.0.0.1 for one test run:
-#   nginx with HTTP and HTTPS, in DIR/nginx   -> DIR/nginx.port, DIR/nginx-tls.port
-#   the fault server                          -> DIR/fault.port, requests in DIR/fault.log
+#   nginx with HTTP and HTTPS, in DIR/nginx   -> DIR/nginx.port, DIR/nginx-tls.port,
+#       and the HTTPS ports whose certificates are refused: DIR/nginx-tls-wrong-host.port,
+#       DIR/nginx-tls-expired.port, DIR/nginx-tls-stranger.port
+#   the fault server                          -> DIR/fault.port, requests in DIR/fault.log;
+#       as an HTTP proxy it tunnels CONNECT for any host to nginx's HTTPS port
+#   the test authority's certificate          -> DIR/test-ca.der (for a test prefix to trust)
 #
 # start options:
 #   --root ROOT            document root of both (default DIR/www, created);
@@ -11,6 +15,7 @@
 #                          are none of its endpoints
 #   --proxy-auth, --proxy-user U, --proxy-password P    fault server options
 #   --idle SECONDS         both stop by themselves after this long unused
+#   --ca CADIR             the test authority (shared by server sets; default DIR/ca)
 #   anything else goes to nginx.sh (--user, --password, --realm,
 #   --auth-location, --limit-rate, --cert-san, --port, --tls-port)
 set -euo pipefail
@@ -28,12 +33,13 @@ shift 2
 fault_pid() { pid_from "$dir/fault.pid" "$dir/fault.port"; }
 
 start() {
-  local root="" idle=600
+  local root="" idle=600 ca=""
   local -a nginx_args=() fault_args=()
   while [ $# -gt 0 ]; do
     case $1 in
       --root) root=$2; shift ;;
       --idle) idle=$2; shift ;;
+      --ca) ca=$2; shift ;;
       --proxy-auth) fault_args+=("$1") ;;
       --proxy-user|--proxy-password) fault_args+=("$1" "$2"); shift ;;
       --tls) ;;
@@ -51,15 +57,20 @@ start() {
     echo "servers.sh: already running in $dir" >&2
     exit 1
   fi
-  rm -f "$dir/nginx.port" "$dir/nginx-tls.port" "$dir/fault.port"
+  rm -f "$dir"/nginx*.port "$dir/fault.port"
+  [ -n "$ca" ] || ca=$dir/ca
 
-  "$here/nginx.sh" start "$dir/nginx" --root "$root" --tls --idle "$idle" "${nginx_args[@]}"
+  "$here/nginx.sh" start "$dir/nginx" --root "$root" --tls --idle "$idle" --ca "$ca" "${nginx_args[@]}"
+  cp "$ca/ca.der" "$dir/test-ca.der"
   cp "$dir/nginx/port" "$dir/nginx.port"
-  cp "$dir/nginx/tls.port" "$dir/nginx-tls.port"
+  local name
+  for name in tls tls-wrong-host tls-expired tls-stranger; do
+    cp "$dir/nginx/$name.port" "$dir/nginx-$name.port"
+  done
 
   : >"$dir/fault.log"
   setsid python3 "$here/fault_server.py" --port-file "$dir/fault.port" --log "$dir/fault.log" \
-    --root "$root" --idle "$idle" "${fault_args[@]}" </dev/null >"$dir/fault.out" 2>&1 &
+    --root "$root" --idle "$idle" --tunnel "$(cat "$dir/nginx-tls.port")" "${fault_args[@]}" </dev/null >"$dir/fault.out" 2>&1 &
   echo $! >"$dir/fault.pid"
   local i
   for ((i = 0; i < 200; i++)); do
@@ -82,7 +93,7 @@ stop() {
   pid=$(fault_pid) && end_process "$pid"
   rm -f "$dir/fault.pid" "$dir/fault.port"
   "$here/nginx.sh" stop "$dir/nginx"
-  rm -f "$dir/nginx.port" "$dir/nginx-tls.port"
+  rm -f "$dir"/nginx*.port "$dir/test-ca.der"
 }
 
 case $cmd in

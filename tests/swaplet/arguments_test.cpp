@@ -20,10 +20,21 @@ struct Case {
   const char* targetPath;
   const char* restartParams;
   bool setupMode;
+  unsigned long processId = 0;
 };
 
-// The engine starts Swaplet as: "<swaplet>" <target> +<restart params><method digit>
+// The engine starts Swaplet as:
+//   "<swaplet>" /pid=<process id> "<target>" +<restart params><method digit>
+// and earlier releases as: "<swaplet>" <target> +<restart params><method digit>
 const Case kCases[] = {
+    {u"\"sw\" /pid=4242 \"C:\\C++  Tools\\a.exe\" +/afterupgrade0", true, "C:\\C++  Tools\\a.exe", "/afterupgrade",
+     false, 4242},
+    {u"\"sw\"  /pid=7 \"C:\\a+b\\a.exe\" +/x \"y  z\"1", true, "C:\\a+b\\a.exe", "/x y  z", true, 7},
+    {u"\"sw\" /pid=1 \"C:\\a.exe\" +0", true, "C:\\a.exe", "", false, 1},
+    // Not a process id: the earlier form, whole.
+    {u"\"sw\" /pid=x \"C:\\a.exe\" +0", true, "/pid=x C:\\a.exe", "", false},
+    {u"\"sw\" /pid=99999999999 C:\\a.exe +0", true, "/pid=99999999999 C:\\a.exe", "", false},
+
     {u"\"C:\\T\\Update a.exe\" \"C:\\Program Files\\A\\a.exe\" +/afterupgrade0", true, "C:\\Program Files\\A\\a.exe",
      "/afterupgrade", false},
     {u"\"sw\" \"C:\\A\\a.exe\" +/afterupgrade1", true, "C:\\A\\a.exe", "/afterupgrade", true},
@@ -71,6 +82,7 @@ TEST(ParseSwapletCommandLine, TableOfCases) {
     EXPECT_EQ(out->targetPath[out->targetPathLength], 0);
     EXPECT_EQ(out->restartParams[out->restartParamsLength], 0);
     EXPECT_EQ(out->setupMode, c.setupMode);
+    EXPECT_EQ(out->processId, c.processId);
   }
 }
 

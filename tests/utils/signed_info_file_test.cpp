@@ -8,6 +8,7 @@
 
 #include "utils/info_file.h"
 #include "utils/info_file_verification.h"
+#include "utils/signing_time.h"
 #include "utils/version_decision.h"
 
 namespace trevalle {
@@ -40,7 +41,8 @@ std::vector<ReleaseFileEntry> EntriesFor(std::string_view text) {
 }
 
 std::string Signed(std::string_view text, const EcdsaSignature& signature) {
-  return std::string(text) + FormatReleaseFileList(EntriesFor(text)) + FormatSignatureLine(signature);
+  return std::string(text) + FormatReleaseFileList(EntriesFor(text)) + FormatSigningTimeLine(1765800000) +
+         FormatSignatureLine(signature);
 }
 
 // Everything the engine reads from an info file.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "thread/win/run_state.h"
+#include "utils/win/this_module.h"
 
 namespace trevalle::win {
 namespace {
@@ -22,7 +23,7 @@ LRESULT CALLBACK ThreadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 HWND CreateThreadWindow() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const HINSTANCE instance = ThisModule();
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = ThreadWndProc;
   windowClass.hInstance = instance;
@@ -48,7 +49,7 @@ void ReleaseThreadWindowRef() {
   const std::lock_guard lock(gLock);
   if (--gRefCount > 0) return;
   if (HWND window = gWindow.exchange(nullptr)) DestroyWindow(window);
-  UnregisterClassW(kThreadWindowClass, GetModuleHandleW(nullptr));
+  UnregisterClassW(kThreadWindowClass, ThisModule());
   gWindowThread = 0;
 }
 

@@ -17,6 +17,7 @@
 #include "tests/shell/driver/file_version.h"
 #include "tests/shell/driver/processes.h"
 #include "tests/shell/driver/program_windows.h"
+#include "tests/support/trust/trusted_authority.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ void Say(const std::wstring& text) {
   std::fflush(stdout);
 }
 
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM list) {
+  if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 // The X windows that show the visible top-level windows, from the bottom
 // of the z-order to its top. Without a window manager the X server may stack
 // an owned window under its owner, so a screenshot of the whole screen shows
@@ -37,12 +43,7 @@ void Say(const std::wstring& text) {
 // this order.
 std::string XWindowsBottomToTop() {
   std::vector<HWND> topToBottom;
-  EnumWindows(
-      [](HWND window, LPARAM list) {
-        if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&topToBottom));
+  EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&topToBottom));
   std::string lines;
   for (auto window = topToBottom.rbegin(); window != topToBottom.rend(); ++window) {
     if (HANDLE x = GetPropW(*window, L"__wine_x11_whole_window")) {
@@ -176,6 +177,12 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"run" && argc == 5) return Run(argv[2], std::stoi(argv[3]), argv[4]);
   if (command == L"list" && argc == 3) return List(argv[2]);
-  Say(L"usage: demo_driver run PROGRAM PROXY_PORT SHOTS_FOLDER | list FOLDER");
+  if (command == L"trust" && argc == 3) {
+    // The demo server's HTTPS comes from a throw-away authority: trusted in
+    // the demo's own prefix only.
+    TrustTestAuthority(argv[2]);
+    return 0;
+  }
+  Say(L"usage: demo_driver run PROGRAM PROXY_PORT SHOTS_FOLDER | list FOLDER | trust AUTHORITY.der");
   return 2;
 }

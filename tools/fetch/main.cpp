@@ -205,7 +205,23 @@ class Fetch {
       line.Add("StatusCode", std::int64_t{status});
       Print(AddStream(line, stream));
     };
+    http_.OnOutputFileError = [](TkxCustomHTTP&, const std::string& file, std::int32_t code,
+                                 const std::string& reason) {
+      JsonLine line = Event("OnOutputFileError");
+      line.Add("FileName", file).Add("ErrorCode", std::int64_t{code}).Add("Reason", reason);
+      Print(line);
+    };
     const auto notify = [](const char* name) { return [name](TkxCustomHTTP&) { Print(Event(name)); }; };
+    http_.OnServerCertificate = [](TkxCustomHTTP&, const TkxServerCertificate& certificate) {
+      Print(Event("OnServerCertificate")
+                .Add("Subject", certificate.Subject)
+                .Add("Issuer", certificate.Issuer)
+                .Add("ValidFrom", certificate.ValidFrom)
+                .Add("ValidTo", certificate.ValidTo));
+    };
+    http_.OnSecurityFailure = [](TkxCustomHTTP&, std::uint32_t code, const std::string& reason) {
+      Print(Event("OnSecurityFailure").Add("ErrorCode", std::int64_t{code}).Add("Reason", reason));
+    };
     http_.OnNothingToTransfer = notify("OnNothingToTransfer");
     http_.OnTransferDeclined = notify("OnTransferDeclined");
     http_.OnNoResponse = notify("OnNoResponse");

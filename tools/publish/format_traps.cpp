@@ -5,7 +5,7 @@
 #include <set>
 
 #include "tools/publish/quoted.h"
-#include "utils/utf8_text.h"
+#include "utils/ascii_text.h"
 
 namespace trevalle::publish {
 namespace {

@@ -6,6 +6,7 @@
 #include "tools/publish/platform.h"
 #include "tools/publish/release_description.h"
 #include "tools/publish/signing.h"
+#include "utils/signing_time.h"
 
 namespace trevalle::publish {
 namespace {
@@ -21,6 +22,14 @@ int Fail(const std::string& error, int code) {
 std::optional<SigningRequest> RequestFrom(const CommandOptions& options, std::string& error, int& code) {
   code = 1;
   SigningRequest request{{}, options.Value("--files"), options.Value("--base-url")};
+  if (const auto at = options.Value("--signed-at")) {
+    request.signedAt = ParseSigningTime(*at);
+    if (!request.signedAt) {
+      code = 2;
+      error = "--signed-at " + *at + " is not a UTC time of the form 2026-12-15T11:58:36Z";
+      return std::nullopt;
+    }
+  }
   if (const auto info = options.Value("--info")) {
     auto bytes = ReadWholeFile(*info, error);
     if (!bytes) {
@@ -61,7 +70,7 @@ std::optional<SigningRequest> RequestFrom(const CommandOptions& options, std::st
 int RunSign(const std::vector<std::string>& arguments) {
   std::string error;
   const auto options =
-      CommandOptions::Parse(arguments, {"--info", "--release", "--key", "--out", "--files", "--base-url"}, {}, 0, error);
+      CommandOptions::Parse(arguments, {"--info", "--release", "--key", "--out", "--files", "--base-url", "--signed-at"}, {}, 0, error);
   if (!options) return Fail(error, 2);
   if (options->Value("--info").has_value() == options->Value("--release").has_value()) {
     return Fail("give either --info or --release", 2);

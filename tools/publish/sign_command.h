@@ -8,7 +8,7 @@ namespace trevalle::publish {
 
 inline constexpr const char* kSignUsage =
     "sign (--info INFOFILE | --release DESCRIPTION) --key KEYNAME.private --out SIGNED-INFOFILE\n"
-    "        [--files FOLDER] [--base-url URL]";
+    "        [--files FOLDER] [--base-url URL] [--signed-at YYYY-MM-DDThh:mm:ssZ]";
 
 // Exit code: 0 when the signed info file was written, 1 when it could not
 // be (nothing is written then), 2 for arguments that are not valid.

@@ -34,17 +34,20 @@ SignatureState CheckSignatureState(std::string_view bytes, std::string_view text
                                                                        : SignatureState::Kind::invalid;
     state.reason = std::move(verified.reason);
     state.files = std::move(verified.files);
+    state.signedAt = verified.signedAt;
     return state;
   }
   // Without a key, everything but the signature arithmetic can be checked.
   Verification problem;
-  if (!SplitSignature(bytes, problem)) {
+  const auto parts = SplitSignature(bytes, problem);
+  if (!parts) {
     state.kind = problem.failure == VerificationFailure::notSigned ? SignatureState::Kind::notSigned
                                                                    : SignatureState::Kind::invalid;
     state.reason = std::move(problem.reason);
     return state;
   }
-  auto files = ParseReleaseFileList(text, problem);
+  const auto signedAt = ReadSigningTime(parts->signedPart, problem);
+  auto files = problem.ok() ? ParseReleaseFileList(text, problem) : std::nullopt;
   if (!files) {
     state.kind = SignatureState::Kind::invalid;
     state.reason = std::move(problem.reason);
@@ -52,6 +55,7 @@ SignatureState CheckSignatureState(std::string_view bytes, std::string_view text
   }
   state.kind = SignatureState::Kind::unchecked;
   state.files = std::move(*files);
+  state.signedAt = signedAt;
   return state;
 }
 
@@ -61,6 +65,9 @@ std::string FormatSignatureText(const SignatureState& state) {
   if (state.kind == SignatureState::Kind::invalid) out += ": " + state.reason;
   out += "\n";
   if (state.kind != SignatureState::Kind::valid && state.kind != SignatureState::Kind::unchecked) return out;
+  const std::string when =
+      state.signedAt ? FormatSigningTime(*state.signedAt) : std::string("no time (signed by an earlier tool)");
+  out += "Signed at: " + when + "\n";
   out += "Signed release files (" + std::to_string(state.files.size()) + "):\n";
   for (const ReleaseFileEntry& file : state.files) {
     out += "  " + file.url + "\n       " + std::to_string(file.digest.size) + " bytes, SHA-256 " +
@@ -71,7 +78,9 @@ std::string FormatSignatureText(const SignatureState& state) {
 
 std::string FormatSignatureJson(const SignatureState& state) {
   std::string out = std::string("{\"state\": ") + JsonString(KindName(state.kind)) +
-                    ", \"reason\": " + JsonString(state.reason) + ", \"files\": [";
+                    ", \"reason\": " + JsonString(state.reason) + ", \"signed_at\": " +
+                    (state.signedAt ? JsonString(FormatSigningTime(*state.signedAt)) : std::string("null")) +
+                    ", \"files\": [";
   const char* separator = "";
   for (const ReleaseFileEntry& file : state.files) {
     out += separator;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "utils/signed_info_file.h"
+#include "utils/signing_time.h"
 
 namespace trevalle::publish {
 
@@ -19,13 +20,14 @@ struct SignatureState {
   Kind kind = Kind::notSigned;
   std::string reason;                   // for notSigned and invalid
   std::vector<ReleaseFileEntry> files;  // the signed list, when well formed
+  std::optional<SigningTime> signedAt;  // when well formed and it has one
 };
 
 // `bytes` as read from disk, `text` the same as the engine reads it.
 SignatureState CheckSignatureState(std::string_view bytes, std::string_view text,
                                    const std::optional<EcdsaPublicKey>& key);
 
-// "Signature: ..." and the signed list, one line per file.
+// "Signature: ...", "Signed at: ..." and the signed list, one line per file.
 std::string FormatSignatureText(const SignatureState& state);
 // The value of the "signature" member of inspect's JSON object.
 std::string FormatSignatureJson(const SignatureState& state);

@@ -1,5 +1,7 @@
 #include "tools/publish/signing.h"
 
+#include <ctime>
+
 #include <set>
 
 #include "tools/publish/crypto.h"
@@ -85,7 +87,8 @@ std::optional<SignedInfoFile> SignInfo(const SigningRequest& request, const Ecds
 
   const auto files = HashedReleaseFiles(*text, request, result.notes, error);
   if (!files) return std::nullopt;
-  const std::string signedPart = *text + FormatReleaseFileList(*files);
+  const SigningTime signedAt = request.signedAt.value_or(static_cast<SigningTime>(std::time(nullptr)));
+  const std::string signedPart = *text + FormatReleaseFileList(*files) + FormatSigningTimeLine(signedAt);
   const auto signature = SignMessage(key, signedPart, error);
   if (!signature) return std::nullopt;
   result.bytes = signedPart + FormatSignatureLine(*signature);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "utils/signature_types.h"
+#include "utils/signing_time.h"
 
 namespace trevalle::publish {
 
@@ -14,6 +15,7 @@ struct SigningRequest {
   std::string info;  // the unsigned info file, in the system code page
   std::optional<std::string> filesFolder;
   std::optional<std::string> baseUrl;
+  std::optional<SigningTime> signedAt = std::nullopt;  // none: now
 };
 
 struct SignedInfoFile {
@@ -25,8 +27,8 @@ struct SignedInfoFile {
 // stands (it is empty, already signed, has a "#message={" without "}" that
 // would swallow the additions) or a release file cannot be read. A file
 // without its final CR LF gets one (and a note), so that its last value
-// reads in full. The signed file is checked with the key's public half
-// before it is returned.
+// reads in full. The signing time goes in as a signed line. The signed file
+// is checked with the key's public half before it is returned.
 std::optional<SignedInfoFile> SignInfo(const SigningRequest& request, const EcdsaPrivateKey& key,
                                        std::string& error);
 

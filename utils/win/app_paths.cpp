@@ -41,5 +41,6 @@ std::string ModuleExePath() {
 
 const std::string& AppExePath() { return Paths().exePath; }
 const std::string& AppFolder() { return Paths().folder; }
+std::string AppExeFileName() { return AppExePath().substr(AppFolder().size()); }
 
 }  // namespace trevalle::win

@@ -9,6 +9,8 @@ namespace trevalle::win {
 const std::string& AppExePath();
 // AppExePath's folder, ending with a backslash.
 const std::string& AppFolder();
+// AppExePath's file name ("Trevalle.exe").
+std::string AppExeFileName();
 
 // The executable's full path as the system reports it, always.
 std::string ModuleExePath();

@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "utils/ascii_text.h"
 #include "utils/command_line.h"
-#include "utils/utf8_text.h"
 #include "utils/win/registry.h"
 #include "utils/win/unique_handle.h"
 #include "utils/win/wide.h"
@@ -62,16 +62,25 @@ std::string FindAssociatedProgram(const std::string& extension) {
   return program;
 }
 
-void OpenURL(const std::string& address, bool useRegisteredBrowser) {
-  const std::wstring url = Widen(address.find("://") == std::string::npos ? "http://" + address : address);
+bool OpenURL(const std::string& address, bool useRegisteredBrowser) {
+  std::string text = address.find("://") == std::string::npos ? "http://" + address : address;
+  const std::string scheme = AsciiLower(text.substr(0, text.find("://")));
+  if (scheme != "http" && scheme != "https") return false;
+  // A quote would end the argument early; in an address it is "%22".
+  for (std::size_t quote = text.find('"'); quote != std::string::npos; quote = text.find('"', quote)) {
+    text.replace(quote, 1, "%22");
+  }
+  const std::wstring url = Widen(text);
   if (useRegisteredBrowser) {
     const std::string program = FindAssociatedProgram(".html");
     if (!program.empty()) {
-      ShellExecuteW(GetDesktopWindow(), L"open", Widen(program).c_str(), url.c_str(), nullptr, SW_SHOWNORMAL);
-      return;
+      const std::wstring argument = L"\"" + url + L"\"";
+      ShellExecuteW(GetDesktopWindow(), L"open", Widen(program).c_str(), argument.c_str(), nullptr, SW_SHOWNORMAL);
+      return true;
     }
   }
   ShellExecuteW(GetDesktopWindow(), L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return true;
 }
 
 }  // namespace trevalle::win

@@ -4,11 +4,14 @@
 
 namespace trevalle::win {
 
-// Opens the address ("http://" put in front when it holds no "://") with
-// the program registered for ".html" when `useRegisteredBrowser` and there
-// is one, otherwise with whatever the shell associates with the address.
-// Whether it opened is not checked.
-void OpenURL(const std::string& address, bool useRegisteredBrowser);
+// Opens an http or https address ("http://" put in front when it holds no
+// "://") with the program registered for ".html" when
+// `useRegisteredBrowser` and there is one, given the address as one quoted
+// argument; otherwise with whatever the shell associates with the address.
+// Any other scheme ("file", another program's protocol) is refused: the
+// address comes from the update server. False when refused; whether the
+// browser opened is not checked.
+bool OpenURL(const std::string& address, bool useRegisteredBrowser);
 
 // The program path of the command registered for a file extension (".html")
 // under the classes root: its "open" verb, else the first verb whose name

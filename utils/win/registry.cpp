@@ -8,9 +8,13 @@
 namespace trevalle::win {
 namespace {
 
-RegKey OpenForReading(const std::string& subKey, HKEY root) {
+std::wstring KeyPath(const std::string& subKey) {
   const std::size_t start = subKey.find_first_not_of('\\');
-  const std::wstring path = Widen(start == std::string::npos ? std::string() : subKey.substr(start));
+  return Widen(start == std::string::npos ? std::string() : subKey.substr(start));
+}
+
+RegKey OpenForReading(const std::string& subKey, HKEY root) {
+  const std::wstring path = KeyPath(subKey);
   HKEY key = nullptr;
   if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return RegKey();
   return RegKey(key);
@@ -34,6 +38,17 @@ std::string RegReadString(const std::string& subKey, const std::string& valueNam
     return {};
   }
   return Narrow(buffer.data());
+}
+
+LONG RegWriteString(const std::string& subKey, const std::string& valueName, const std::string& value, HKEY root) {
+  HKEY opened = nullptr;
+  const LONG created = RegCreateKeyExW(root, KeyPath(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                       KEY_SET_VALUE, nullptr, &opened, nullptr);
+  if (created != ERROR_SUCCESS) return created;
+  const RegKey key(opened);
+  const std::wstring text = Widen(value);
+  return RegSetValueExW(key.get(), Widen(valueName).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
 bool RegKeyExists(const std::string& subKey, HKEY root) { return OpenForReading(subKey, root).valid(); }

@@ -6,7 +6,7 @@
 
 namespace trevalle::win {
 
-std::wstring SystemErrorText(DWORD code) {
+std::optional<std::wstring> SystemErrorMessage(DWORD code) {
   const bool fromWinInet = code >= INTERNET_ERROR_BASE && code <= INTERNET_ERROR_LAST;
   DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS;
   HMODULE source = fromWinInet ? GetModuleHandleW(L"wininet.dll") : nullptr;
@@ -14,10 +14,15 @@ std::wstring SystemErrorText(DWORD code) {
 
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(flags, source, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length ? std::wstring(buffer, length) : L"error " + Widen(std::to_string(code));
+  if (length == 0) return std::nullopt;
+  std::wstring text(buffer, length);
   LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
   return text;
+}
+
+std::wstring SystemErrorText(DWORD code) {
+  return SystemErrorMessage(code).value_or(L"error " + Widen(std::to_string(code)));
 }
 
 }  // namespace trevalle::win

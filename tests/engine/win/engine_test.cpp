@@ -45,12 +45,18 @@ std::string EngineTest::Url(const std::string& file) const {
   return "http://127.0.0.1:" + std::to_string(server_.nginxPort) + "/engine/" + Narrow(name_) + "/" + file;
 }
 
+std::string EngineTest::SecureUrl(const std::string& file, int port) const {
+  return "https://127.0.0.1:" + std::to_string(port ? port : server_.nginxTlsPort) + "/engine/" + Narrow(name_) +
+         "/" + file;
+}
+
 void EngineTest::Publish(const std::string& file, const std::string& bytes) const {
   test::PublishFile(server_.www / L"engine" / name_ / Widen(file), bytes);
 }
 
-void EngineTest::PublishInfoFile(const std::vector<std::string>& lines) const {
-  Publish("webinstall.inf", test::SignInfoFile(test::InfoFileText(lines), server_.www, test::ReleasePrivateKey()));
+void EngineTest::PublishInfoFile(const std::vector<std::string>& lines, std::optional<SigningTime> signedAt) const {
+  Publish("webinstall.inf",
+          test::SignInfoFile(test::InfoFileText(lines), server_.www, test::ReleasePrivateKey(), signedAt));
 }
 
 void EngineTest::PublishUnsignedInfoFile(const std::vector<std::string>& lines) const {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace trevalle::win::testing {
 struct SwapletStarts {
   bool elevate = false;        // what NeedsElevation answers
   bool refusePrompt = false;   // the elevated start fails as if the user said no
+  DWORD directError = ERROR_SUCCESS;  // what the direct start answers
   std::vector<std::string> direct;                                // command lines
   std::vector<std::pair<std::string, std::string>> elevated;      // file, parameters
 };
@@ -27,7 +29,10 @@ class RecordingStarter : public SwapletStarter {
  public:
   explicit RecordingStarter(std::shared_ptr<SwapletStarts> starts) : starts_(std::move(starts)) {}
   bool NeedsElevation() const override { return starts_->elevate; }
-  void StartDirect(const std::string& commandLine) const override { starts_->direct.push_back(commandLine); }
+  DWORD StartDirect(const std::string& commandLine) const override {
+    starts_->direct.push_back(commandLine);
+    return starts_->directError;
+  }
   ElevatedStart StartElevated(const std::string& file, const std::string& parameters) const override;
 
  private:
@@ -41,10 +46,13 @@ class EngineTest : public ::testing::Test {
 
   // Address of a file in this test's folder on nginx.
   std::string Url(const std::string& file) const;
+  // The same over HTTPS, on nginx's trusted port or the given one.
+  std::string SecureUrl(const std::string& file, int port = 0) const;
   void Publish(const std::string& file, const std::string& bytes) const;
-  // Signed with the key the engine is given; the release files are signed
-  // as published at that moment.
-  void PublishInfoFile(const std::vector<std::string>& lines) const;
+  // Signed with the key the engine is given (at `signedAt`, or now); the
+  // release files are signed as published at that moment.
+  void PublishInfoFile(const std::vector<std::string>& lines,
+                       std::optional<SigningTime> signedAt = std::nullopt) const;
   void PublishUnsignedInfoFile(const std::vector<std::string>& lines) const;
   // Reads this test's info file, declares version 1.0, trusts the build's
   // release key, records Swaplet's

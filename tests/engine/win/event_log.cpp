@@ -38,9 +38,13 @@ EventLog::EventLog(TkxVarnel& engine) {
   engine.OnLostFile = [this](TkxVarnel&, const std::string& url, std::int32_t code, bool&) {
     Add("OnLostFile " + url + " " + std::to_string(code));
   };
+  engine.OnServerNotTrusted = [this](TkxVarnel&, const std::string& url, const std::string& reason) {
+    Add("OnServerNotTrusted " + url + " " + reason);
+  };
   engine.OnVerificationFailed = [this](TkxVarnel&, const std::string& reason) {
     Add("OnVerificationFailed " + reason);
   };
+  engine.OnUpdateFailed = [this](TkxVarnel&, const std::string& reason) { Add("OnUpdateFailed " + reason); };
 }
 
 void EventLog::Add(std::string entry) {

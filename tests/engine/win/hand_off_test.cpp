@@ -8,6 +8,7 @@
 #include "tests/engine/win/event_log.h"
 #include "tests/support/driver/driver.h"
 #include "utils/win/app_paths.h"
+#include "utils/win/system_error.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::win::testing {
@@ -32,6 +33,7 @@ class HandOff : public EngineTest {
   }
 
   std::string SwapletPath() const { return temp_.Folder() + "Update " + fs::path(AppExePath()).filename().string(); }
+  static std::string ProcessArgument() { return "/pid=" + std::to_string(GetCurrentProcessId()); }
 };
 
 TEST_F(HandOff, WritesSwapletAndTheQueueAndStartsSwapletDirectly) {
@@ -43,10 +45,13 @@ TEST_F(HandOff, WritesSwapletAndTheQueueAndStartsSwapletDirectly) {
   EXPECT_EQ(TkxVarnel::SwapletFileName(), SwapletPath());
   // Byte for byte the Swaplet of this build.
   EXPECT_EQ(test::ReadBytes(SwapletPath()), test::ReadBytes(test::FromUnixPath(SWAPLET_EXE_UNIX)));
-  // Only the file with a target is listed; Swaplet finds "Tool.exe.ueTMP" by its suffix.
-  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"), app_.Folder() + "data.dat\r\n");
+  // The file with a target by its final path, the executable of the
+  // temporary folder by its pending path, in UTF-8 after the marker line.
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"),
+            "#queue utf-8\r\n" + app_.Folder() + "data.dat\r\n" + temp_.Folder() + "Tool.exe.ueTMP\r\n");
   EXPECT_EQ(test::ReadBytes(temp_.Path() / L"Tool.exe.ueTMP"), "MZ tool 2.0");
-  EXPECT_THAT(starts_->direct, ElementsAre("\"" + SwapletPath() + "\" " + AppExePath() + " +/afterupgrade0"));
+  EXPECT_THAT(starts_->direct, ElementsAre("\"" + SwapletPath() + "\" " + ProcessArgument() + " \"" + AppExePath() +
+                                           "\" +/afterupgrade0"));
   EXPECT_THAT(starts_->elevated, IsEmpty());
 }
 
@@ -58,9 +63,11 @@ TEST_F(HandOff, EmptiedRestartParamsAndTheSetupMethodGiveBlankAndDigit) {
   Publish("setup.exe", "MZ setup");
   PublishInfoFile({"#version=2.0", "#url=" + Url("setup.exe"), "#method=1"});
   RunQuietlyUntil(engine, events, "OnDoOwnCloseAppMethod");
-  EXPECT_THAT(starts_->direct, ElementsAre("\"" + SwapletPath() + "\" " + AppExePath() + " + 1"));
-  // No file had a target: no queue file.
-  EXPECT_FALSE(fs::exists(temp_.Path() / L"UpgraderQueue.txt"));
+  EXPECT_THAT(starts_->direct,
+              ElementsAre("\"" + SwapletPath() + "\" " + ProcessArgument() + " \"" + AppExePath() + "\" + 1"));
+  // No file had a target: the queue names the setup program alone.
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"),
+            "#queue utf-8\r\n" + temp_.Folder() + "setup.exe.ueTMP\r\n");
 }
 
 TEST_F(HandOff, LimitedTokenStartsSwapletThroughTheElevationPrompt) {
@@ -82,43 +89,88 @@ TEST_F(HandOff, LimitedTokenStartsSwapletThroughTheElevationPrompt) {
   RunUpdate(engine, events);
   ASSERT_TRUE(test::WaitUntil([&] { return test::ReadBytes(log).find("exit\t") != std::string::npos; }));
   SetEnvironmentVariableW(L"PROBE_LOG", nullptr);
-  EXPECT_THAT(test::ReadBytes(log), HasSubstr(" " + AppExePath() + " +/afterupgrade0\r\n"));
+  EXPECT_THAT(test::ReadBytes(log), HasSubstr(" " + ProcessArgument() + " \"" + AppExePath() + "\" +/afterupgrade0\r\n"));
   EXPECT_THAT(events.Names(), ::testing::Not(::testing::Contains("OnAborted")));
 }
 
-TEST_F(HandOff, RefusedElevationPromptAbortsAndSaysSoBeforeClosing) {
+// The text of the next notice of this process, closed after reading.
+std::wstring ReadAndCloseNotice() {
+  HWND notice = test::WaitForWindow(L"TrevalleForm", L"Trevalle");
+  if (!notice) return L"<no notice>";
+  std::wstring text;
+  for (const test::ChildInfo& child : test::ChildrenOf(notice)) {
+    if (child.visible && child.className == L"Static") text += child.text;
+  }
+  test::Click(test::FindChild(notice, L"Button", L"Close"));
+  test::WaitUntilGone(notice);
+  return text;
+}
+
+TEST_F(HandOff, RefusedElevationPromptAbortsSaysSoAndKeepsTheProgramRunning) {
   starts_->elevate = true;
   starts_->refusePrompt = true;
   TkxVarnel engine;
   Prepare(engine);
   EventLog events(engine);
-  std::vector<std::wstring> notices;
-  RunUpdate(engine, events, [&] {
-    for (int i = 0; i < 3; ++i) {
-      HWND notice = test::WaitForWindow(L"TrevalleForm", L"Trevalle");
-      ASSERT_TRUE(notice);
-      std::wstring text;
-      for (const test::ChildInfo& child : test::ChildrenOf(notice)) {
-        if (child.visible && child.className == L"Static") text += child.text;
-      }
-      notices.push_back(text);
-      test::Click(test::FindChild(notice, L"Button", L"Close"));
-      ASSERT_TRUE(test::WaitUntilGone(notice));
-    }
-  });
-  ASSERT_EQ(notices.size(), 3u);
-  EXPECT_THAT(notices[0], HasSubstr(L"ShellExecuteEx"));
-  EXPECT_THAT(notices[1], HasSubstr(L"ShellExecuteEx returned hProcess=0"));
-  EXPECT_THAT(notices[2], HasSubstr(L"GetExitCodeProcess"));
-  EXPECT_THAT(starts_->elevated,
-              ElementsAre(std::pair{SwapletPath(), " " + AppExePath() + " +/afterupgrade0"}));
+  std::wstring notice;
+  Publish("Tool.exe", "MZ tool 2.0");
+  PublishInfoFile({"#version=2.0", "#url=" + Url("Tool.exe")});
+  RunQuietlyUntil(engine, events, "OnAborted", [&] { notice = ReadAndCloseNotice(); });
+  EXPECT_THAT(notice, HasSubstr(L"ShellExecuteEx"));
+  EXPECT_THAT(starts_->elevated, ElementsAre(std::pair{SwapletPath(), " " + ProcessArgument() + " \"" +
+                                                                          AppExePath() + "\" +/afterupgrade0"}));
   // Nothing of the update is left in the temporary folder, and the program
-  // still closes.
+  // does not close.
   EXPECT_FALSE(fs::exists(SwapletPath()));
   EXPECT_FALSE(fs::exists(temp_.Path() / L"Tool.exe.ueTMP"));
   const std::vector<std::string> names = events.Names();
   EXPECT_EQ(std::ranges::count(names, "OnAborted"), 1);
-  EXPECT_EQ(names.back(), "OnDoOwnCloseAppMethod");
+  EXPECT_THAT(names, ::testing::Not(::testing::Contains("OnDoOwnCloseAppMethod")));
+}
+
+// Swaplet cannot be started (here: the system refuses the direct start):
+// the program goes on, what was prepared is gone, the user learns why.
+TEST_F(HandOff, FailedStartKeepsTheProgramRunningRemovesWhatWasPreparedAndSaysWhy) {
+  starts_->directError = ERROR_ACCESS_DENIED;
+  TkxVarnel engine;
+  Prepare(engine);
+  EventLog events(engine);
+  engine.ShowMessages = TkxVarnelShowMessages{};
+  engine.Wizard.Enabled = false;
+  Publish("Tool.exe", "MZ tool 2.0");
+  Publish("data.dat", "data 2.0");
+  PublishInfoFile({"#version=2.0", "#url=" + Url("Tool.exe"), "#url0=" + Url("data.dat") + "=" + app_.Folder() +
+                                                                  "data.dat"});
+  std::wstring notice;
+  test::DriveWhile([&] { engine.CheckUpdate(false); },
+                   [&] {
+                     ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnEndUpgrade"); }));
+                     notice = ReadAndCloseNotice();
+                   });
+  EXPECT_THAT(notice, HasSubstr(L"The update could not be installed. Your version is unchanged."));
+  EXPECT_THAT(notice, HasSubstr(SystemErrorText(ERROR_ACCESS_DENIED)));
+  EXPECT_THAT(starts_->direct, ::testing::SizeIs(1));
+  const std::vector<std::string> names = events.Names();
+  EXPECT_THAT(names, ::testing::Contains("OnUpdateFailed"));
+  EXPECT_THAT(names, ::testing::Not(::testing::Contains("OnDoOwnCloseAppMethod")));
+  for (const wchar_t* left : {L"Tool.exe.ueTMP", L"UpgraderQueue.txt"}) EXPECT_FALSE(fs::exists(temp_.Path() / left));
+  EXPECT_FALSE(fs::exists(SwapletPath()));
+  EXPECT_FALSE(fs::exists(app_.Path() / L"data.dat.uTMP"));
+}
+
+// A journal in the temporary folder means Swaplet was stopped in the middle
+// of a swap: before anything else the program hands over to Swaplet, which
+// finishes or undoes it and starts the program again.
+TEST_F(HandOff, InterruptedSwapIsHandedBackToSwapletAtTheStart) {
+  test::WriteBytes(temp_.Path() / L"UpgraderJournal.txt", "journal");
+  TkxVarnel engine;
+  Prepare(engine);
+  EventLog events(engine);
+  engine.Loaded();
+  EXPECT_THAT(events.Names(), ElementsAre("OnDoOwnCloseAppMethod"));
+  EXPECT_THAT(starts_->direct, ElementsAre("\"" + SwapletPath() + "\" " + ProcessArgument() + " \"" + AppExePath() +
+                                           "\" +/afterupgrade0"));
+  EXPECT_EQ(test::ReadBytes(SwapletPath()), test::ReadBytes(test::FromUnixPath(SWAPLET_EXE_UNIX)));
 }
 
 }  // namespace

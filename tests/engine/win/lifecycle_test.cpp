@@ -7,6 +7,7 @@
 #include "tests/engine/win/event_log.h"
 #include "tests/support/driver/driver.h"
 #include "utils/win/app_paths.h"
+#include "utils/win/application.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::win::testing {
@@ -90,6 +91,39 @@ TEST(AfterRestart, RaisedOnceWhenTheFirstArgumentIsExactlyRestartParams) {
   TkxVarnel notLoaded;
   EventLog notLoadedEvents(notLoaded);
   EXPECT_THAT(notLoadedEvents.Names(), IsEmpty());
+}
+
+// Run as "engine_win_tests /updatefailed --gtest_filter=UpdateFailed.*",
+// the way Swaplet starts the program after it undid a swap.
+TEST(UpdateFailed, RaisedWithSwapletsReasonAndShownOnceTheProgramRuns) {
+  ScratchFolder temp(L"update-failed");
+  wchar_t saved[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
+  SetEnvironmentVariableW(L"TMP", temp.Path().c_str());
+  Application::Instance().SetTitle(L"Trevalle");
+  const std::string reason = "Could not replace C:\\Apps\\data.dat:\nThe process cannot access the file.";
+  WriteFile(temp.Path() / L"UpgraderFailure.txt", reason);
+  {
+    TkxVarnel engine;
+    EventLog events(engine);
+    std::wstring notice;
+    test::DriveWhile([&] { engine.Loaded(); },
+                     [&] {
+                       HWND form = test::WaitForWindow(L"TrevalleForm", L"Trevalle");
+                       ASSERT_TRUE(form);
+                       for (const test::ChildInfo& child : test::ChildrenOf(form)) {
+                         if (child.visible && child.className == L"Static") notice += child.text;
+                       }
+                       test::Click(test::FindChild(form, L"Button", L"Close"));
+                       test::WaitUntilGone(form);
+                     });
+    EXPECT_THAT(events.Names(), ElementsAre("OnUpdateFailed"));
+    EXPECT_THAT(events.Entries(), ElementsAre("OnUpdateFailed " + reason));
+    EXPECT_THAT(notice, ::testing::HasSubstr(L"The update could not be installed. Your version is unchanged."));
+    EXPECT_THAT(notice, ::testing::HasSubstr(L"The process cannot access the file."));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / L"UpgraderFailure.txt")) << "told once";
+  }
+  SetEnvironmentVariableW(L"TMP", saved[0] ? saved : nullptr);
 }
 
 }  // namespace

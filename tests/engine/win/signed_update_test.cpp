@@ -37,10 +37,10 @@ TEST_F(SignedRun, UnsignedInfoFileOffersNothingUnlessSignaturesAreOff) {
   EXPECT_EQ(events.Names().back(), "OnBeginUpgrade");
 }
 
-TEST_F(SignedRun, OnlyCheckedPendingFilesStayForSwaplet) {
+TEST_F(SignedRun, OnlyCheckedPendingFilesAreHandedToSwaplet) {
   // Left by some earlier run, or put there by somebody else (read-only, so
-  // that a plain delete fails): Swaplet would install every pending
-  // executable it finds.
+  // that a plain delete fails): not this update's, so neither removed nor
+  // handed over; the queue names what Swaplet installs.
   test::WriteBytes(temp_.Path() / L"Intruder.exe.ueTMP", "MZ intruder");
   SetFileAttributesW((temp_.Path() / L"Intruder.exe.ueTMP").c_str(), FILE_ATTRIBUTE_READONLY);
   test::WriteBytes(temp_.Path() / L"old.dat.uTMP", "old");
@@ -53,8 +53,9 @@ TEST_F(SignedRun, OnlyCheckedPendingFilesStayForSwaplet) {
 
   EXPECT_THAT(starts_->direct, SizeIs(1));
   EXPECT_EQ(test::ReadBytes(temp_.Path() / L"Tool.exe.ueTMP"), "MZ tool 2.0");
-  EXPECT_FALSE(fs::exists(temp_.Path() / L"Intruder.exe.ueTMP"));
-  EXPECT_FALSE(fs::exists(temp_.Path() / L"old.dat.uTMP"));
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"),
+            "#queue utf-8\r\n" + temp_.Folder() + "Tool.exe.ueTMP\r\n");
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"Intruder.exe.ueTMP"), "MZ intruder");
 }
 
 TEST_F(SignedRun, MismatchedReleaseFileEndsTheRunAndLeavesNothingToInstall) {
@@ -79,7 +80,45 @@ TEST_F(SignedRun, MismatchedReleaseFileEndsTheRunAndLeavesNothingToInstall) {
 
   // Nor does the program's own restart hand anything of it to Swaplet.
   engine.RestartApplication("");
-  EXPECT_FALSE(fs::exists(temp_.Path() / L"UpgraderQueue.txt"));
+  EXPECT_EQ(test::ReadBytes(temp_.Path() / L"UpgraderQueue.txt"), "#queue utf-8\r\n");
+}
+
+TEST_F(SignedRun, OlderSignedInfoFileAfterANewerOneIsRefusedAndTheSameOneAccepted) {
+  const SigningTime earlier = *ParseSigningTime("2020-01-01T00:00:00Z");
+  const SigningTime later = *ParseSigningTime("2020-06-01T00:00:00Z");
+  const std::vector<std::string> release = {"#version=2.0", "#url=" + Url("new.dat")};
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.ShowMessages = TkxVarnelShowMessages{};
+  const EventLog events(engine);
+  const auto check = [&] {
+    bool available = false;
+    test::DriveWhile([&] { available = engine.CheckUpdate(true); }, [] {});
+    return available;
+  };
+
+  PublishInfoFile(release, later);
+  EXPECT_TRUE(check());
+  // Genuine, and signed with the right key, but older: served again by
+  // whoever keeps users from the newer release.
+  PublishInfoFile(release, earlier);
+  EXPECT_FALSE(check());
+  EXPECT_THAT(events.Entries().back(),
+              StartsWith("OnVerificationFailed the info file was signed at 2020-01-01T00:00:00Z, before the "
+                         "newest one already accepted (signed at 2020-06-01T00:00:00Z)"));
+  PublishInfoFile(release, later);
+  EXPECT_TRUE(check());
+  EXPECT_THAT(events.Names(), ElementsAre("OnBeginUpgrade", "OnVerificationFailed", "OnBeginUpgrade"));
+
+  // The record belongs to this program's info-file address only.
+  TkxVarnel elsewhere;
+  Prepare(elsewhere);
+  elsewhere.ShowMessages = TkxVarnelShowMessages{};
+  elsewhere.InfoFileURL = Url("webinstall.inf?mirror");
+  PublishInfoFile(release, earlier);
+  bool available = false;
+  test::DriveWhile([&] { available = elsewhere.CheckUpdate(true); }, [] {});
+  EXPECT_TRUE(available);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/trust/trusted_authority.h"
 #include "utils/win/wide.h"
 
 namespace trevalle::test {
@@ -25,7 +26,14 @@ Server ServerFrom(const char* environmentVariable) {
   const char* dir = std::getenv(environmentVariable);
   if (!dir) throw std::runtime_error(std::string(environmentVariable) + " is not set");
   const fs::path root = FromUnixPath(dir);
-  return {root / L"www", ReadPort(root / L"nginx.port"), ReadPort(root / L"fault.port")};
+  TrustTestAuthority(root / L"test-ca.der");
+  return {root / L"www",
+          ReadPort(root / L"nginx.port"),
+          ReadPort(root / L"fault.port"),
+          ReadPort(root / L"nginx-tls.port"),
+          ReadPort(root / L"nginx-tls-wrong-host.port"),
+          ReadPort(root / L"nginx-tls-expired.port"),
+          ReadPort(root / L"nginx-tls-stranger.port")};
 }
 
 fs::path FromUnixPath(const std::string& unixPath) {
@@ -56,6 +64,15 @@ std::string InfoFileText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+std::vector<std::wstring> PendingFilesIn(const fs::path& folder) {
+  std::vector<std::wstring> pending;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name.ends_with(L".uTMP") || name.ends_with(L".ueTMP")) pending.push_back(name);
+  }
+  return pending;
 }
 
 }  // namespace trevalle::test

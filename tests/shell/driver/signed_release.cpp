@@ -1,5 +1,6 @@
 #include "tests/shell/driver/signed_release.h"
 
+#include <ctime>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -36,7 +37,8 @@ std::string ReleasePublicKeyText() {
   return text;
 }
 
-std::string SignInfoFile(const std::string& text, const fs::path& wwwRoot, const fs::path& privateKey) {
+std::string SignInfoFile(const std::string& text, const fs::path& wwwRoot, const fs::path& privateKey,
+                         std::optional<SigningTime> signedAt) {
   TkxStringList lines;
   BuildFileList(text, lines);
   std::vector<ReleaseFileEntry> files;
@@ -51,7 +53,9 @@ std::string SignInfoFile(const std::string& text, const fs::path& wwwRoot, const
   std::string error;
   const auto key = publish::ReadPrivateKeyFile(win::Narrow(privateKey.wstring()), error);
   if (!key) throw std::runtime_error(error);
-  const std::string signedPart = text + FormatReleaseFileList(files);
+  const std::string signedPart =
+      text + FormatReleaseFileList(files) +
+      FormatSigningTimeLine(signedAt.value_or(static_cast<SigningTime>(std::time(nullptr))));
   const auto signature = publish::SignMessage(*key, signedPart, error);
   if (!signature) throw std::runtime_error(error);
   return signedPart + FormatSignatureLine(*signature);

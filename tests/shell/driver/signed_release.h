@@ -2,7 +2,10 @@
 // Signing the tests' info files as a publisher's tool does, with the key
 // pairs the build makes.
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "utils/signing_time.h"
 
 namespace trevalle::test {
 
@@ -15,9 +18,10 @@ fs::path OtherPrivateKey();
 std::string ReleasePublicKeyText();
 
 // `text` (an unsigned info file, lines ending in CR LF) with the list of its
-// release files and the signature under the private key. Each file is found
-// under `wwwRoot` by its address's path; one not there is listed as empty
-// (a test that lets it go missing).
-std::string SignInfoFile(const std::string& text, const fs::path& wwwRoot, const fs::path& privateKey);
+// release files, the signing time (`signedAt`, or now) and the signature
+// under the private key. Each file is found under `wwwRoot` by its address's
+// path; one not there is listed as empty (a test that lets it go missing).
+std::string SignInfoFile(const std::string& text, const fs::path& wwwRoot, const fs::path& privateKey,
+                         std::optional<SigningTime> signedAt = std::nullopt);
 
 }  // namespace trevalle::test

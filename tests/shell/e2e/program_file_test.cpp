@@ -78,10 +78,10 @@ TEST_F(ProgramFile, DeclaresItsVersionAndStartsWithTheUsersRights) {
   const std::string_view manifest = Resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
   EXPECT_THAT(std::string(manifest), HasSubstr("level=\"asInvoker\""));
   EXPECT_THAT(std::string(manifest), HasSubstr("Microsoft.Windows.Common-Controls"));
-  // The text table of all 29 languages: key 1 of the first and the last.
+  // The text table of every language: key 1 of the first and the last.
   const win::TextTable texts = win::TextTable::FromModule(module_.get());
   EXPECT_EQ(texts.Find(41001), L"Downloading files...");
-  EXPECT_EQ(texts.Find(42401), L"Sťahujem súbory...");
+  EXPECT_FALSE(texts.Find(43451).empty());
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ fs::path NextTrevalleExe() { return FromUnixPath(NEXT_TREVALLE_EXE_UNIX); }
 fs::path ProbeExe() { return FromUnixPath(PROBE_EXE_UNIX); }
 fs::path TestFont() { return FromUnixPath(TEST_FONT_UNIX); }
 
-Scene::Scene(const std::wstring& name)
+Scene::Scene(const std::wstring& name, const std::wstring& appFolder)
     : name_(name),
       root_(fs::path(L"C:\\trevalle-e2e") / name),
-      app_(root_ / L"app"),
+      app_(root_ / appFolder),
       temp_(root_ / L"temp"),
       probeLog_(root_ / L"probe.log") {
   MakeDeletable(root_);
@@ -64,7 +64,7 @@ Scene::~Scene() {
 }
 
 std::string Scene::ReleaseURL(const std::string& file) const {
-  return "http://updates.trevalle.example/e2e/" + win::Narrow(name_) + "/" + file;
+  return "https://updates.trevalle.example/e2e/" + win::Narrow(name_) + "/" + file;
 }
 
 void Scene::Publish(const Server& server, const std::string& file, const std::string& bytes) const {
@@ -83,9 +83,9 @@ void Scene::PublishInfoFileBytes(const Server& server, const std::string& bytes)
   PublishFile(server.www / L"downloads" / L"corpupdates" / L"webinstall.inf", bytes);
 }
 
-StartedProcess Scene::StartTrevalle(int proxyPort) const {
+StartedProcess Scene::StartTrevalle(int proxyPort, const std::wstring& arguments) const {
   const std::wstring proxy = L"http://127.0.0.1:" + std::to_wstring(proxyPort == 0 ? 1 : proxyPort);
-  return StartProgram((app_ / L"Trevalle.exe").wstring(), L"",
+  return StartProgram((app_ / L"Trevalle.exe").wstring(), arguments,
                       {{L"http_proxy", proxy},
                        {L"TMP", temp_.wstring()},
                        {L"TEMP", temp_.wstring()},
@@ -107,15 +107,6 @@ std::vector<DWORD> Scene::TrevalleProcesses(DWORD except) const {
     if (id != except && IsUnder(ImagePathOf(id), app_)) found.push_back(id);
   }
   return found;
-}
-
-std::vector<std::wstring> PendingFilesIn(const fs::path& folder) {
-  std::vector<std::wstring> pending;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::wstring name = entry.path().filename().wstring();
-    if (name.ends_with(L".uTMP") || name.ends_with(L".ueTMP")) pending.push_back(name);
-  }
-  return pending;
 }
 
 HWND ButtonOf(HWND window, const std::wstring& caption) { return FindChild(window, L"Button", caption); }

@@ -1,8 +1,10 @@
 #pragma once
 // One web-install scene under Wine: an installed Trevalle 1.0 in its own
 // folder with its own temporary folder, a release published on a local
-// nginx, and Trevalle started with that nginx as its HTTP proxy, so the
-// program's real info-file address reaches it.
+// nginx, and Trevalle started with the fault server as its HTTP proxy, which
+// tunnels HTTPS for any host to that nginx: the program's real info-file
+// address (https://updates.trevalle.example/...) reaches it, over HTTPS
+// checked against the test authority the prefix trusts.
 #include <windows.h>
 
 #include <filesystem>
@@ -28,7 +30,8 @@ fs::path TestFont();
 
 class Scene {
  public:
-  explicit Scene(const std::wstring& name);
+  // The program's folder is root\name\appFolder.
+  explicit Scene(const std::wstring& name, const std::wstring& appFolder = L"app");
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
   // Ends what the scene's programs left running and removes its folders.
@@ -38,7 +41,7 @@ class Scene {
   const fs::path& Temp() const { return temp_; }
   const fs::path& ProbeLog() const { return probeLog_; }
 
-  // The address of a release file of this scene on the update server.
+  // The address of a release file of this scene on the update server (HTTPS).
   std::string ReleaseURL(const std::string& file) const;
   // Puts a release file on the server (a fresh modification time, so no
   // cache stands in for it).
@@ -50,9 +53,10 @@ class Scene {
   // The info file exactly as given (a tampered one, say).
   void PublishInfoFileBytes(const Server& server, const std::string& bytes) const;
 
-  // Starts the installed Trevalle with `proxyPort` as its HTTP proxy (0: a
-  // closed port, so no server answers).
-  StartedProcess StartTrevalle(int proxyPort) const;
+  // Starts the installed Trevalle with `proxyPort` as its HTTP proxy (a
+  // fault server's, to reach its nginx over HTTPS; 0: a closed port, so no
+  // server answers).
+  StartedProcess StartTrevalle(int proxyPort, const std::wstring& arguments = L"") const;
   // The main window of the started program after its "Download" click.
   HWND ClickDownload(const StartedProcess& trevalle) const;
 
@@ -73,8 +77,6 @@ class Scene {
 HWND WaitForMessageForm(DWORD processId);
 std::wstring MessageFormText(HWND form);
 
-// The names of the pending files (".uTMP", ".ueTMP") in a folder and below.
-std::vector<std::wstring> PendingFilesIn(const fs::path& folder);
 HWND ButtonOf(HWND window, const std::wstring& caption);
 // Closes a notice window with its "Close" button and waits until it is gone.
 void CloseNotice(HWND notice);

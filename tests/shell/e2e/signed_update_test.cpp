@@ -93,7 +93,7 @@ TEST_P(SignedUpdate, TamperedReleaseIsRefusedAndNothingReachesSwaplet) {
   tampering.change(scene, fast_,
                    ReadBytes(fast_.www / L"downloads" / L"corpupdates" / L"webinstall.inf"));
 
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   HWND main = scene.ClickDownload(trevalle);
   ASSERT_TRUE(main);
   HWND wizard = nullptr;

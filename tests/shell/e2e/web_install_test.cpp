@@ -9,6 +9,7 @@
 #include "tests/shell/e2e/scene.h"
 #include "tests/utils/win/registry_fixture.h"
 #include "utils/win/unique_handle.h"
+#include "utils/win/wide.h"
 
 namespace trevalle::test {
 namespace {
@@ -108,7 +109,9 @@ TEST_F(WebInstall, DownloadInstallsTheNewReleaseAndRestartsIt) {
                                    "#method=0",
                                });
 
-  const StartedProcess trevalle = scene.StartTrevalle(slow_.nginxPort);
+  const fs::path proxyLog = slow_.www.parent_path() / L"fault.log";
+  const std::size_t proxiedBefore = ReadBytes(proxyLog).size();
+  const StartedProcess trevalle = scene.StartTrevalle(slow_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND question = WaitForMessageForm(trevalle.id);
   ASSERT_TRUE(question);
@@ -147,6 +150,11 @@ TEST_F(WebInstall, DownloadInstallsTheNewReleaseAndRestartsIt) {
   // The address of each file is hidden in this program's wizard.
   EXPECT_THAT(VisibleTexts(wizard, L"Edit"), IsEmpty());
 
+  // All of it over HTTPS: the proxy was only asked for tunnels.
+  const std::string proxied = ReadBytes(proxyLog).substr(proxiedBefore);
+  EXPECT_THAT(proxied, HasSubstr(R"("method": "CONNECT", "target": "updates.trevalle.example:443")"));
+  EXPECT_THAT(proxied, Not(HasSubstr(R"("method": "GET")")));
+
   ASSERT_TRUE(ButtonOf(wizard, L"&OK"));
   Click(ButtonOf(wizard, L"&OK"));
   ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
@@ -175,7 +183,7 @@ TEST_F(WebInstall, DownloadInstallsTheNewReleaseAndRestartsIt) {
 TEST_F(WebInstall, NothingNewerSaysSo) {
   Scene scene(L"NothingNewer");
   scene.PublishInfoFile(fast_, {"#version=1.0", "#url=" + scene.ReleaseURL("Trevalle.exe")});
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   HWND main = scene.ClickDownload(trevalle);
   ASSERT_TRUE(main);
   ExpectNotice(trevalle.id, L"Newer version not found.");
@@ -187,7 +195,7 @@ TEST_F(WebInstall, MissingInfoFileSaysSo) {
   Scene scene(L"MissingInfoFile");
   std::error_code ignored;
   fs::remove(fast_.www / L"downloads" / L"corpupdates" / L"webinstall.inf", ignored);
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   ExpectNotice(trevalle.id, L"File which contains upgrade information was not found on developer's site.");
 }
@@ -222,7 +230,7 @@ class LostFile : public WebInstall {
     scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
     scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe"),
                                   "#url0=" + scene.ReleaseURL("missing.dat") + "=%current%missing.dat"});
-    StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+    StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
     if (!scene.ClickDownload(trevalle) || !AcceptUpgrade(trevalle)) return trevalle;
     HWND box = nullptr;
     WaitUntil([&] { return (box = FindProgramWindow(trevalle.id, L"Error #404", L"#32770")) != nullptr; });
@@ -262,7 +270,7 @@ class Password : public WebInstall {
   StartedProcess StartProtectedDownload(Scene& scene) {
     scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
     scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe")});
-    StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+    StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
     EXPECT_TRUE(scene.ClickDownload(trevalle));
     EXPECT_TRUE(AcceptUpgrade(trevalle));
     return trevalle;
@@ -319,7 +327,7 @@ TEST_F(WebInstall, ExternalSetupRunsBeforeTheProgramStartsAgain) {
   Scene scene(L"ExternalSetup");
   scene.PublishCopy(fast_, "setup.exe", ProbeExe());
   scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("setup.exe"), "#method=1"});
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND wizard = AcceptUpgrade(trevalle);
   ASSERT_TRUE(WaitForCompletionPage(wizard));
@@ -349,7 +357,7 @@ TEST_F(WebInstall, RedirectMethodOpensTheWholeFirstLineInTheBrowser) {
   const std::string page = "http://www.trevalle.example/whats-new.html=C:\\ignored.txt";
   scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + page, "#method=2"});
 
-  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND question = WaitForMessageForm(trevalle.id);
   ASSERT_TRUE(question);
@@ -368,7 +376,7 @@ TEST_F(WebInstall, CancelInTheWizardAsksFirstThenAborts) {
   Scene scene(L"WizardCancel");
   scene.Publish(slow_, "big.dat", std::string(4 * 1024 * 1024, 'b'));
   scene.PublishInfoFile(slow_, {"#version=2.0", "#url=" + scene.ReleaseURL("big.dat")});
-  const StartedProcess trevalle = scene.StartTrevalle(slow_.nginxPort);
+  const StartedProcess trevalle = scene.StartTrevalle(slow_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND wizard = AcceptUpgrade(trevalle);
   ASSERT_TRUE(wizard);
@@ -396,6 +404,69 @@ TEST_F(WebInstall, CancelInTheWizardAsksFirstThenAborts) {
   EXPECT_TRUE(WaitUntilGone(wizard));
   EXPECT_TRUE(WaitUntil([&] { return PendingFilesIn(scene.Temp()).empty(); }, 5s));
   EXPECT_TRUE(FindProgramWindow(trevalle.id, kMainTitle, kFormClass));
+}
+
+// The program's path reaches Swaplet whole and the queue keeps every
+// letter: a folder with Chinese letters (outside the system's code page
+// here) and one with "+" and two blanks update and restart.
+TEST_F(WebInstall, ProgramFoldersWithChineseLettersPlusAndBlanksUpdateAndRestart) {
+  for (const std::wstring& folder : {std::wstring(L"\u7A0B\u5E8F \u6587\u4EF6"), std::wstring(L"C++  Tools")}) {
+    SCOPED_TRACE(win::Narrow(folder));
+    Scene scene(L"Paths", folder);
+    WriteBytes(scene.App() / L"data.txt", "release 1.0");
+    scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
+    scene.Publish(fast_, "data.txt", "release 2.0");
+    scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe"),
+                                  "#url0=" + scene.ReleaseURL("data.txt") + "=%current%data.txt"});
+    const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+    ASSERT_TRUE(scene.ClickDownload(trevalle));
+    HWND wizard = AcceptUpgrade(trevalle);
+    ASSERT_TRUE(WaitForCompletionPage(wizard));
+    Click(ButtonOf(wizard, L"&OK"));
+    ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
+
+    const DWORD restarted = WaitForRestart(scene, trevalle);
+    ASSERT_NE(restarted, 0u);
+    EXPECT_EQ(CommandLineOf(restarted).value_or(L""), L"\"" + (scene.App() / L"Trevalle.exe").wstring() + L"\" /afterupgrade");
+    EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "2.0");
+    EXPECT_EQ(ReadBytes(scene.App() / L"data.txt"), "release 2.0");
+    EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle Update Backup" / L"Trevalle.exe"), "1.0");
+  }
+}
+
+// A file of the program's folder held open by another program (a virus
+// scanner, say) makes the swap fail: Swaplet undoes it, the old program
+// starts again and tells the user, naming the file.
+TEST_F(WebInstall, SwapThatFailsIsUndoneAndTheRestartedProgramSaysSo) {
+  Scene scene(L"SwapFails");
+  WriteBytes(scene.App() / L"data.txt", "release 1.0");
+  scene.PublishCopy(fast_, "Trevalle.exe", NextTrevalleExe());
+  scene.Publish(fast_, "data.txt", "release 2.0");
+  scene.PublishInfoFile(fast_, {"#version=2.0", "#url=" + scene.ReleaseURL("Trevalle.exe"),
+                                "#url0=" + scene.ReleaseURL("data.txt") + "=%current%data.txt"});
+  const win::FileHandle held(CreateFileW((scene.App() / L"data.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.valid());
+  const StartedProcess trevalle = scene.StartTrevalle(fast_.nginxPort);
+  ASSERT_TRUE(scene.ClickDownload(trevalle));
+  HWND wizard = AcceptUpgrade(trevalle);
+  ASSERT_TRUE(WaitForCompletionPage(wizard));
+  Click(ButtonOf(wizard, L"&OK"));
+  ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
+
+  const DWORD restarted = WaitForRestart(scene, trevalle);
+  ASSERT_NE(restarted, 0u);
+  EXPECT_THAT(CommandLineOf(restarted).value_or(L""), EndsWith(L"\" /updatefailed"));
+  HWND notice = WaitForMessageForm(restarted);
+  ASSERT_TRUE(notice);
+  EXPECT_THAT(MessageFormText(notice), HasSubstr(L"The update could not be installed. Your version is unchanged."));
+  EXPECT_THAT(MessageFormText(notice), HasSubstr(L"data.txt"));
+  CloseNotice(notice);
+  EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "1.0");
+  EXPECT_EQ(ReadBytes(scene.App() / L"data.txt"), "release 1.0");
+  EXPECT_THAT(PendingFilesIn(scene.App()), IsEmpty());
+  EXPECT_THAT(PendingFilesIn(scene.Temp()), IsEmpty());
+  EXPECT_FALSE(fs::exists(scene.App() / L"Trevalle Update Backup"));
 }
 
 }  // namespace

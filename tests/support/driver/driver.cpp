@@ -36,7 +36,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM list) {
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end = std::chrono::steady_clock::now() + limit * kSlowdown;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     Sleep(20);
@@ -125,8 +125,11 @@ void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 void PressKey(HWND target, WORD virtualKey) {
   const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16));
-  PostMessageW(target, WM_KEYUP, virtualKey, 1 | (static_cast<LPARAM>(scan) << 16) | (3LL << 30));
+  // Repeat count 1 and the scan code; a key going up also has bits 30 and 31,
+  // which make LPARAM negative where it is 32 bits wide.
+  const UINT down = 1 | scan << 16;
+  PostMessageW(target, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(down));
+  PostMessageW(target, WM_KEYUP, virtualKey, static_cast<LPARAM>(down | 3u << 30));
 }
 
 void TypeChar(HWND target, wchar_t character) { PostMessageW(target, WM_CHAR, character, 1); }
@@ -172,7 +175,7 @@ void DriveWhile(const std::function<void()>& ui, const std::function<void()>& sc
     }
     // A script that stopped early leaves a modal window open: close what is
     // left so the ui returns.
-    while (WaitForSingleObject(uiReturned, static_cast<DWORD>(kWaitLimit.count())) == WAIT_TIMEOUT) CloseAll();
+    while (WaitForSingleObject(uiReturned, static_cast<DWORD>((kWaitLimit * kSlowdown).count())) == WAIT_TIMEOUT) CloseAll();
     SetEvent(finished);
   });
   ui();

@@ -14,8 +14,12 @@ namespace trevalle::test {
 
 using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds kWaitLimit = 10s;
+// The 32-bit build is tested on a 64-bit machine under an emulated
+// processor, several times slower: every wait allows that much longer.
+inline constexpr int kSlowdown = sizeof(void*) == 4 ? 4 : 1;
 
-// Polls `done` until it holds or the limit passes; true when it held.
+// Polls `done` until it holds or the limit (times kSlowdown) passes; true
+// when it held.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit);
 
 // A visible top-level window of this process with the class `className`

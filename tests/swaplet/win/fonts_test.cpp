@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/swaplet/win/scene.h"
+#include "utils/win/wide.h"
 
 namespace trevalle::swaplet::test {
 namespace {
@@ -57,10 +58,6 @@ TEST_F(SwapletFonts, InstallsTrueTypeAndOpenTypeFilesAndRemovesTheHandOffFolder)
   ASSERT_TRUE(CopyFileW(TestFontFile().c_str(), (handOff + L"SwapletFnt.TTF").c_str(), FALSE));
   WriteFileBytes(handOff + L"sub\\Nested.ttf", "nested");
   WriteFileBytes(handOff + L"Other.fon", "not installed");
-  // No font at all: it cannot be loaded, so it is taken out again together
-  // with its value, also one that was there before.
-  WriteFileBytes(handOff + L"Broken.otf", "no font");
-  SetFontValue(L" (OpenType)", L"earlier.otf");
   // A font of a name the fonts folder already holds stays as it was.
   WriteFileBytes(FontsFolder() + L"swaplet-present.ttf", "installed before");
   WriteFileBytes(handOff + L"swaplet-present.ttf", "delivered");
@@ -71,13 +68,42 @@ TEST_F(SwapletFonts, InstallsTrueTypeAndOpenTypeFilesAndRemovesTheHandOffFolder)
   // name is the kind suffix alone; the data is the bare file name.
   EXPECT_EQ(ReadFileBytes(FontsFolder() + L"SwapletFnt.TTF"), ReadFileBytes(TestFontFile()));
   EXPECT_EQ(FontValue(L" (TrueType)"), L"SwapletFnt.TTF");
-  EXPECT_FALSE(Exists(FontsFolder() + L"Broken.otf"));
-  EXPECT_EQ(FontValue(L" (OpenType)"), L"<none>");
   EXPECT_EQ(ReadFileBytes(FontsFolder() + L"swaplet-present.ttf"), "installed before");
   EXPECT_FALSE(Exists(FontsFolder() + L"Other.fon"));
   EXPECT_FALSE(Exists(FontsFolder() + L"Nested.ttf"));
   EXPECT_FALSE(Exists(handOff)) << "the hand-off folder is removed with what is left in it";
   EXPECT_EQ(scene.WaitForProbeLog(2).size(), 2u) << "the program is started (and ends) after the fonts";
+}
+
+}  // namespace
+}  // namespace trevalle::swaplet::test
+
+namespace trevalle::swaplet::test {
+namespace {
+
+// A delivered file that is no font cannot be loaded: the update fails, and
+// every font and registry value is as it was, a value of the same name that
+// was there before included.
+TEST_F(SwapletFonts, FontThatCannotBeLoadedUndoesTheUpdateAndKeepsEarlierValues) {
+  Scene scene(L"fonts-broken");
+  const std::wstring program = scene.App() + L"probe.exe";
+  WriteFileBytes(program, ProbeBytes("1"));
+  const std::wstring handOff = scene.Temp() + L"Updater FONTS\\";
+  CreateDirectoryW(handOff.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(TestFontFile().c_str(), (handOff + L"SwapletFnt.TTF").c_str(), FALSE));
+  WriteFileBytes(handOff + L"Broken.otf", "no font");
+  SetFontValue(L" (OpenType)", L"earlier.otf");
+
+  EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(program)), 0u);
+
+  EXPECT_FALSE(Exists(FontsFolder() + L"SwapletFnt.TTF"));
+  EXPECT_FALSE(Exists(FontsFolder() + L"Broken.otf"));
+  EXPECT_EQ(FontValue(L" (TrueType)"), L"<none>");
+  EXPECT_EQ(FontValue(L" (OpenType)"), L"earlier.otf");
+  EXPECT_FALSE(Exists(handOff));
+  auto log = scene.WaitForProbeLog(1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0].commandLine, "\"" + trevalle::win::Narrow(program) + "\" /updatefailed");
 }
 
 }  // namespace

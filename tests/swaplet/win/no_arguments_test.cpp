@@ -17,23 +17,22 @@ struct Box {
   DWORD processId = 0;
 };
 
+BOOL CALLBACK MatchBox(HWND window, LPARAM context) {
+  auto* wanted = reinterpret_cast<Box*>(context);
+  wchar_t className[64] = {};
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  GetClassNameW(window, className, 64);
+  // Visible once the box has its texts and buttons.
+  if (owner != wanted->processId || std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+  wanted->window = window;
+  return FALSE;
+}
+
 HWND FindBoxOf(DWORD processId) {
   Box box{nullptr, processId};
   for (int i = 0; i < 1000 && !box.window; ++i) {
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-          auto* wanted = reinterpret_cast<Box*>(context);
-          wchar_t className[64] = {};
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          GetClassNameW(window, className, 64);
-          // Visible once the box has its texts and buttons.
-          if (owner != wanted->processId || std::wstring(className) != L"#32770" || !IsWindowVisible(window))
-            return TRUE;
-          wanted->window = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&box));
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&box));
     if (!box.window) Sleep(10);
   }
   return box.window;
@@ -45,18 +44,17 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM context) {
+  wchar_t className[64] = {};
+  GetClassNameW(child, className, 64);
+  if (_wcsicmp(className, L"Static") == 0 && IsWindowVisible(child))
+    reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(TextOf(child));
+  return TRUE;
+}
+
 std::vector<std::wstring> StaticTexts(HWND box) {
   std::vector<std::wstring> texts;
-  EnumChildWindows(
-      box,
-      [](HWND child, LPARAM context) -> BOOL {
-        wchar_t className[64] = {};
-        GetClassNameW(child, className, 64);
-        if (_wcsicmp(className, L"Static") == 0 && IsWindowVisible(child))
-          reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(TextOf(child));
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&texts));
+  EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&texts));
   return texts;
 }
 

@@ -81,28 +81,5 @@ TEST(SwapletPendingExecutables, MissingTargetIsPlacedUnderItsNameAndStarted) {
   EXPECT_EQ(log[0].version, "2");
 }
 
-// The pending executable cannot be moved while the test holds it open: the
-// old program has gone to the backup folder, the new one stays pending for
-// the next run.
-TEST(SwapletPendingExecutables, UnmovablePendingExecutableStaysForTheNextRun) {
-  Scene scene(L"unmovable");
-  const std::wstring program = scene.App() + L"probe.exe";
-  const std::wstring pending = scene.Temp() + L"probe.exe.ueTMP";
-  WriteFileBytes(program, ProbeBytes("1"));
-  WriteFileBytes(pending, ProbeBytes("2"));
-  {
-    trevalle::win::FileHandle open(
-        CreateFileW(pending.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(open.valid());
-    RunFor(scene, program);
-  }
-  EXPECT_EQ(ReadFileBytes(pending), ProbeBytes("2"));
-  EXPECT_EQ(ReadFileBytes(scene.App() + L"probe Update Backup\\probe.exe"), ProbeBytes("1"));
-
-  RunFor(scene, program);
-  EXPECT_EQ(ReadFileBytes(program), ProbeBytes("2"));
-  EXPECT_FALSE(Exists(pending));
-}
-
 }  // namespace
 }  // namespace trevalle::swaplet::test

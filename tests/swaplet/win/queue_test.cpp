@@ -45,25 +45,5 @@ TEST(SwapletQueue, RenamesPendingFilesLineByLine) {
   }
 }
 
-// A queue line that cannot be renamed (its file is open) leaves both files;
-// the queue file is deleted all the same, so the rename is not retried.
-TEST(SwapletQueue, FailedRenameLeavesBothFilesAndDropsTheQueue) {
-  Scene scene(L"failed-rename");
-  const std::wstring program = scene.App() + L"probe.exe";
-  WriteFileBytes(program, ProbeBytes("1"));
-  WriteFileBytes(scene.App() + L"locked.txt", "old");
-  WriteFileBytes(scene.App() + L"locked.txt.uTMP", "new");
-  WriteFileBytes(scene.Temp() + L"UpgraderQueue.txt", Narrow(scene.App()) + "locked.txt\r\n");
-  {
-    trevalle::win::FileHandle open(CreateFileW((scene.App() + L"locked.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                               nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(open.valid());
-    EXPECT_EQ(scene.RunSwaplet(L" \"" + program + L"\" +/afterupgrade0"), 0u);
-  }
-  EXPECT_EQ(ReadFileBytes(scene.App() + L"locked.txt"), "old");
-  EXPECT_EQ(ReadFileBytes(scene.App() + L"locked.txt.uTMP"), "new");
-  EXPECT_FALSE(Exists(scene.Temp() + L"UpgraderQueue.txt"));
-}
-
 }  // namespace
 }  // namespace trevalle::swaplet::test

@@ -62,6 +62,7 @@ std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& variables
 }  // namespace
 
 std::wstring SwapletExe() { return FromUnix(SWAPLET_EXE_UNIX); }
+std::wstring SwapletFaultsExe() { return FromUnix(SWAPLET_FAULTS_EXE_UNIX); }
 std::wstring ProbeExe() { return FromUnix(PROBE_EXE_UNIX); }
 std::wstring TestFontFile() { return FromUnix(TEST_FONT_UNIX); }
 
@@ -107,6 +108,24 @@ void RemoveTree(const std::wstring& folder) {
   RemoveDirectoryW(folder.c_str());
 }
 
+std::map<std::wstring, FileState> Snapshot(const std::wstring& folder) {
+  std::map<std::wstring, FileState> files;
+  WIN32_FIND_DATAW entry;
+  FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (!find) return files;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring child = folder + L"\\" + name;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (auto& [path, state] : Snapshot(child)) files[name + L"\\" + path] = std::move(state);
+    } else {
+      files[name] = {ReadFileBytes(child), entry.dwFileAttributes};
+    }
+  } while (FindNextFileW(find.get(), &entry));
+  return files;
+}
+
 std::string ProbeBytes(const std::string& version) { return ReadFileBytes(ProbeExe()) + "PROBE-VERSION:" + version; }
 
 DWORD Process::Wait(DWORD milliseconds) const {
@@ -133,7 +152,8 @@ Scene::Scene(const std::wstring& name, const std::wstring& root) {
 Scene::~Scene() { RemoveTree(root_); }
 
 void Scene::SetVariable(const std::wstring& name, const std::wstring& value) {
-  variables_.push_back(name + L"=" + value);
+  std::erase_if(variables_, [&](const std::wstring& variable) { return variable.starts_with(name + L"="); });
+  if (!value.empty()) variables_.push_back(name + L"=" + value);
 }
 
 Process Scene::Start(const std::wstring& path, const std::wstring& arguments) const {
@@ -160,12 +180,18 @@ Process Scene::StartProbe(const std::wstring& path, const std::wstring& argument
   return probe;
 }
 
-Process Scene::StartSwaplet(const std::wstring& arguments) const {
-  if (!CopyFileW(SwapletExe().c_str(), SwapletPath().c_str(), FALSE)) Fail("cannot copy Swaplet into place");
+Process Scene::StartSwaplet(const std::wstring& arguments, const std::wstring& swaplet) const {
+  if (!CopyFileW(swaplet.c_str(), SwapletPath().c_str(), FALSE)) Fail("cannot copy Swaplet into place");
   return Start(SwapletPath(), arguments);
 }
 
-DWORD Scene::RunSwaplet(const std::wstring& arguments) const { return StartSwaplet(arguments).Wait(30000); }
+DWORD Scene::RunSwaplet(const std::wstring& arguments, const std::wstring& swaplet) const {
+  return StartSwaplet(arguments, swaplet).Wait(30000);
+}
+
+std::wstring Scene::Arguments(const std::wstring& path, DWORD processId) {
+  return L" /pid=" + std::to_wstring(processId) + L" \"" + path + L"\" +/afterupgrade0";
+}
 
 void Scene::ReleaseProbe(const std::wstring& path) const { WriteFileBytes(path + L".quit", ""); }
 

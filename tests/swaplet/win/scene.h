@@ -7,6 +7,7 @@
 // std::runtime_error.
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace trevalle::swaplet::test {
 
 // Paths of the build's own files, as the Wine side sees them.
 std::wstring SwapletExe();
+// Swaplet with the fault seam (swaplet/win/fault_seam.h).
+std::wstring SwapletFaultsExe();
 std::wstring ProbeExe();
 std::wstring TestFontFile();
 
@@ -25,6 +28,15 @@ bool Exists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);
 // Removes a folder with everything in it, read-only files included.
 void RemoveTree(const std::wstring& folder);
+
+// Every file below a folder, by its path relative to it: its bytes and
+// attributes. Two equal snapshots are the same folder, byte for byte.
+struct FileState {
+  std::string bytes;
+  DWORD attributes = 0;
+  bool operator==(const FileState&) const = default;
+};
+std::map<std::wstring, FileState> Snapshot(const std::wstring& folder);
 
 // The probe program with a version tag appended (see tests/support/probe).
 std::string ProbeBytes(const std::string& version);
@@ -59,17 +71,21 @@ class Scene {
   // Where Swaplet sits, as the engine writes it: temp + "Update probe.exe".
   std::wstring SwapletPath() const { return temp_ + L"Update probe.exe"; }
 
-  // Variables added to the environment of every process the scene starts.
+  // Variables added to the environment of every process the scene starts
+  // (replacing an earlier value of the same name; an empty value removes it).
   void SetVariable(const std::wstring& name, const std::wstring& value);
 
   // Starts the program at `path` with the argument text, in the scene's
   // environment; for the probe, waits until it has logged its start.
   Process Start(const std::wstring& path, const std::wstring& arguments) const;
   Process StartProbe(const std::wstring& path, const std::wstring& arguments) const;
-  // Copies Swaplet into place and starts it with the argument text.
-  Process StartSwaplet(const std::wstring& arguments) const;
+  // Copies Swaplet (or the program given) into place and starts it with the
+  // argument text.
+  Process StartSwaplet(const std::wstring& arguments, const std::wstring& swaplet = SwapletExe()) const;
   // The same, waiting up to 30 s for it to end; returns its exit code.
-  DWORD RunSwaplet(const std::wstring& arguments) const;
+  DWORD RunSwaplet(const std::wstring& arguments, const std::wstring& swaplet = SwapletExe()) const;
+  // The argument text of the engine's command line for the program at `path`.
+  static std::wstring Arguments(const std::wstring& path, DWORD processId = 0);
   // Asks a probe started with --hold to end.
   void ReleaseProbe(const std::wstring& path) const;
 

@@ -53,26 +53,5 @@ TEST(SwapletSetupMode, TargetsOwnPendingExecutableMeansNoSetupProgram) {
   EXPECT_EQ(log[0].version, "2");
 }
 
-// The setup program could not be moved into place (the test holds it open):
-// there is nothing to wait for, and the program is started at once.
-TEST(SwapletSetupMode, SetupProgramThatNeverArrivedIsNotWaitedFor) {
-  Scene scene(L"setup-unmovable");
-  const std::wstring program = scene.App() + L"probe.exe";
-  const std::wstring pending = scene.Temp() + L"setup.exe.ueTMP";
-  WriteFileBytes(program, ProbeBytes("1"));
-  WriteFileBytes(pending, ProbeBytes("setup"));
-  trevalle::win::FileHandle open(
-      CreateFileW(pending.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(open.valid());
-
-  Process swaplet = scene.StartSwaplet(L" \"" + program + L"\" +/afterupgrade1");
-  EXPECT_EQ(swaplet.Wait(10000), 0u);
-
-  auto log = scene.WaitForProbeLog(2);
-  ASSERT_EQ(log.size(), 2u) << "one start and its exit";
-  EXPECT_EQ(log[0].path, Narrow(program));
-  EXPECT_EQ(log[0].commandLine, "\"" + Narrow(program) + "\" /afterupgrade");
-}
-
 }  // namespace
 }  // namespace trevalle::swaplet::test

@@ -36,5 +36,25 @@ TEST(SwapletWait, NeverWritableTargetEndsTheWaitAtOnce) {
   }
 }
 
+// With the program's process on the command line, Swaplet waits for that
+// process, also where its file tells nothing (read-only: it can never be
+// opened for writing), and only then swaps.
+TEST(SwapletWait, WaitsForTheProgramsProcessToEnd) {
+  Scene scene(L"wait-process");
+  const std::wstring program = scene.App() + L"probe.exe";
+  WriteFileBytes(program, ProbeBytes("1"));
+  SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_READONLY);
+  WriteFileBytes(scene.Temp() + L"probe.exe.ueTMP", ProbeBytes("2"));
+  Process running = scene.StartProbe(program, L" --hold");
+
+  Process swaplet = scene.StartSwaplet(Scene::Arguments(program, GetProcessId(running.handle.get())));
+  EXPECT_EQ(swaplet.Wait(1500), STILL_ACTIVE) << "Swaplet must wait while the program runs";
+  EXPECT_EQ(ReadFileBytes(program), ProbeBytes("1"));
+  scene.ReleaseProbe(program);
+  EXPECT_EQ(running.Wait(10000), 0u);
+  EXPECT_EQ(swaplet.Wait(30000), 0u);
+  EXPECT_EQ(ReadFileBytes(program), ProbeBytes("2"));
+}
+
 }  // namespace
 }  // namespace trevalle::swaplet::test

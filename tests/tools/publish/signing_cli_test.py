@@ -104,24 +104,38 @@ def keygen_checks(p, folder):
 
 def sign_and_check(p, folder):
     code, out, err = p.run(folder, "sign", "--release", "release.txt", "--key", "k.private", "--files", "files",
-                           "--out", "signed.txt")
+                           "--out", "signed.txt", "--signed-at", "2026-12-15T11:58:36Z")
     if not check(code == 0, "%s sign: exit %d %s" % (p.name, code, err)):
         return
     signed = read(os.path.join(folder, "signed.txt"))
     check(signed.startswith(INFO + b"#release-files={\r\n"), "%s signed file starts %r" % (p.name, signed[:400]))
     check(signed.endswith(b"\r\n") and signed.count(b"#signature=") == 1, "%s signature line" % p.name)
+    check(b"}\r\n#signed-at=2026-12-15T11:58:36Z\r\n#signature=" in signed, "%s signing time line" % p.name)
 
     code, out, err = p.run(folder, "verify", "signed.txt", "--key", "k.public", "--files", "files",
                            "--base-url", "http://updates.example.test/2.1/")
-    check(code == 0 and out.startswith("Signature: valid\n") and out.count(": ok\n") == 3,
-          "%s verify: exit %d\n%s%s" % (p.name, code, out, err))
+    check(code == 0 and out.startswith("Signature: valid\nSigned at: 2026-12-15T11:58:36Z\n") and
+          out.count(": ok\n") == 3, "%s verify: exit %d\n%s%s" % (p.name, code, out, err))
 
     code, out, err = p.run(folder, "inspect", "signed.txt", "--key", "k.public", "--json")
     report = json.loads(out) if code == 0 else {}
     check(report.get("signature", {}).get("state") == "valid" and len(report["signature"]["files"]) == 3 and
+          report["signature"]["signed_at"] == "2026-12-15T11:58:36Z" and
           report["message"] == "Version 2.1 brings\r\nfaster downloads.", "%s inspect --key: %s" % (p.name, out))
     code, out, err = p.run(folder, "inspect", "signed.txt")
-    check(code == 0 and "Signature: unchecked" in out, "%s inspect without key:\n%s" % (p.name, out))
+    check(code == 0 and "Signature: unchecked" in out and "Signed at: 2026-12-15T11:58:36Z" in out,
+          "%s inspect without key:\n%s" % (p.name, out))
+
+    # A file signed before signing times were written: still valid, and said so.
+    untimed = signed.replace(b"#signed-at=2026-12-15T11:58:36Z\r\n", b"")
+    write(os.path.join(folder, "untimed.txt"), untimed)
+    code, out, err = p.run(folder, "inspect", "untimed.txt")
+    check(code == 0 and "Signed at: no time" in out, "%s inspect of an untimed file:\n%s" % (p.name, out))
+
+    code, out, err = p.run(folder, "sign", "--release", "release.txt", "--key", "k.private", "--files", "files",
+                           "--out", "never.txt", "--signed-at", "yesterday")
+    check(code == 2 and "--signed-at" in err and not os.path.exists(os.path.join(folder, "never.txt")),
+          "%s sign with a malformed time: exit %d %s" % (p.name, code, err))
 
 
 def refusal_checks(p, folder):

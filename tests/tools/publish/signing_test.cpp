@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <functional>
 
 #include "tests/tools/publish/scratch_folder.h"
@@ -92,12 +95,15 @@ TEST_F(SignedRelease, IsTheInfoFileFollowedByTheListAndTheSignature) {
   EXPECT_TRUE(additions.starts_with("#release-files={\r\n"));
   EXPECT_NE(additions.find(" 20 http://u.test/2.1/Trevalle.exe\r\n"), std::string::npos);
   EXPECT_NE(additions.find(" 6 http://u.test/2.1/readme.txt\r\n"), std::string::npos);
-  EXPECT_NE(additions.find(" 10 http://u.test/2.1/fonts/Sans.ttf\r\n}\r\n#signature="), std::string::npos);
+  EXPECT_NE(additions.find(" 10 http://u.test/2.1/fonts/Sans.ttf\r\n}\r\n#signed-at="), std::string::npos);
   EXPECT_TRUE(additions.ends_with("\r\n"));
-  EXPECT_EQ(std::count(additions.begin(), additions.end(), '\n'), 6);
+  EXPECT_EQ(std::count(additions.begin(), additions.end(), '\n'), 7);
 
   const VerifiedInfoFile verified = Check(signedFile, key.PublicKey());
   ASSERT_TRUE(verified.ok()) << verified.reason;
+  // Signed now, to the second.
+  ASSERT_TRUE(verified.signedAt.has_value());
+  EXPECT_LE(std::abs(*verified.signedAt - static_cast<SigningTime>(std::time(nullptr))), 5);
   EXPECT_EQ(verified.files.size(), 3u);
   std::string error;
   EXPECT_EQ(verified.files[0].digest, *DigestFile(folder.Path("files/Trevalle.exe"), error));
@@ -240,9 +246,12 @@ TEST_F(SignedRelease, AddsTheFinalLineBreakAndNamesTheTraps) {
 
 TEST_F(SignedRelease, AWebPageReleaseNeedsNoFiles) {
   std::string error;
-  const auto result = SignInfo({"#version=3\r\n#method=2\r\n#url1=http://u.test/news.html\r\n", {}, {}}, key, error);
+  const auto result = SignInfo(
+      {"#version=3\r\n#method=2\r\n#url1=http://u.test/news.html\r\n", {}, {}, ParseSigningTime("2026-12-15T11:58:36Z")},
+      key, error);
   ASSERT_TRUE(result.has_value()) << error;
-  EXPECT_NE(result->bytes.find("#release-files={\r\n}\r\n#signature="), std::string::npos);
+  EXPECT_NE(result->bytes.find("#release-files={\r\n}\r\n#signed-at=2026-12-15T11:58:36Z\r\n#signature="),
+            std::string::npos);
   EXPECT_TRUE(Check(result->bytes, key.PublicKey()).ok());
 }
 

@@ -96,18 +96,23 @@ TEST(OpenURL, OpensTheAddressWithTheRegisteredBrowser) {
   const ScopedRegistryValue html(HKEY_CLASSES_ROOT, L".html", L"", L"TrevalleTest.Html");
   TestFileType type(L".trvhtml", L"TrevalleTest.Html");
   type.AddVerb(L"open", L"\"" + RecorderPath() + L"\" \"%1\"");
-  const std::string line = CommandLineOfOpenURL("updates.example.test/news", true);
+  // One quoted argument, blanks, "+" and "&" and all; a quote cannot end it.
+  const std::string line = CommandLineOfOpenURL("updates.example.test/news?a=1&b=x y+z\"c", true);
   EXPECT_NE(line.find("record_command_line.exe"), std::string::npos) << line;
-  EXPECT_NE(line.find("http://updates.example.test/news"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"http://updates.example.test/news?a=1&b=x y+z%22c\""), std::string::npos) << line;
 }
 
-TEST(OpenURL, WithoutTheRegisteredBrowserTheShellOpensTheAddress) {
+TEST(OpenURL, OpensOnlyHttpAndHttpsAddresses) {
+  // A protocol of another program, registered as the shell would find it.
   const ScopedRegistryKey protocol(HKEY_CLASSES_ROOT, L"trvtest");
   const ScopedRegistryValue url(HKEY_CLASSES_ROOT, L"trvtest", L"URL Protocol", L"");
   const ScopedRegistryValue command(HKEY_CLASSES_ROOT, L"trvtest\\shell\\open\\command", L"",
                                     L"\"" + RecorderPath() + L"\" \"%1\"");
-  const std::string line = CommandLineOfOpenURL("trvtest://updates.example.test/x", false);
-  EXPECT_NE(line.find("trvtest://updates.example.test/x"), std::string::npos) << line;
+  for (const char* address : {"trvtest://updates.example.test/x", "file:///C:/windows/notepad.exe",
+                              "TRVTEST://updates.example.test/x"}) {
+    EXPECT_FALSE(OpenURL(address, false)) << address;
+    EXPECT_FALSE(OpenURL(address, true)) << address;
+  }
 }
 
 }  // namespace

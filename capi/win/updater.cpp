@@ -1,0 +1,279 @@
+#include "capi/win/updater.h"
+
+#include <climits>
+
+#include "engine/command_line.h"
+#include "engine/swaplet_command_line.h"
+#include "utils/win/application.h"
+#include "utils/win/close_application.h"
+#include "utils/win/events.h"
+#include "utils/win/this_module.h"
+#include "utils/win/wide.h"
+
+namespace trevalle::win {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TrevalleUpdaterWindow";
+constexpr UINT kCancelMessage = WM_APP + 1;
+// How long destruction waits for a stopped transfer to end.
+constexpr ULONGLONG kTransferEndLimitMs = 10000;
+// What a hook that threw answers.
+constexpr int kHookThrew = INT_MIN;
+
+}  // namespace
+
+// Marks the updater as busy for the length of a hook or a blocking call.
+class Updater::Use {
+ public:
+  explicit Use(Updater& updater) : depth_(++updater.depth_) {}
+  ~Use() { --depth_; }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+
+ private:
+  int& depth_;
+};
+
+Updater::Updater() {
+  static const ATOM windowClass = [] {
+    WNDCLASSW c{};
+    c.lpfnWndProc = &Updater::WindowProc;
+    c.hInstance = ThisModule();
+    c.lpszClassName = kWindowClass;
+    return RegisterClassW(&c);
+  }();
+  (void)windowClass;
+  window_.reset(CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), nullptr));
+  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  BindEvents();
+}
+
+Updater::~Updater() {
+  SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+  Cancel();
+  // No waiting for the worker's next checkpoint: the transfer is given up
+  // and deletes the file it was writing once it has let go of it.
+  engine_.Abort(true, true);
+  const ULONGLONG limit = GetTickCount64() + kTransferEndLimitMs;
+  while (engine_.IsBusy() && GetTickCount64() < limit) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    Application::Instance().ProcessMessages();
+  }
+}
+
+template <typename F>
+int Updater::CallHook(F&& call) {
+  const Use use(*this);
+  try {
+    return call();
+  } catch (...) {
+    // Nothing a host throws goes back through the engine.
+    return kHookThrew;
+  }
+}
+
+void Updater::BindEvents() {
+  engine_.OnBeginUpgrade = [this](TkxVarnel&, const std::string& message, TkvUpgradeMethod method,
+                                  TkxStringList& files, bool& canUpgrade) {
+    method_ = method;
+    sawUpdate_ = true;
+    const int answer =
+        hooks.updateAvailable ? CallHook([&] { return hooks.updateAvailable(message, static_cast<int>(method)); }) : 1;
+    if (answer != 0 && answer != 1) {
+      Record(TREVALLE_E_CALLBACK, "update_available");
+      canUpgrade = false;
+    } else if (answer == 0) {
+      canUpgrade = false;
+    } else if (mode_ == Mode::Update && method == umRedirectToURL) {
+      Record(TREVALLE_E_WEB_PAGE, message);
+      canUpgrade = false;
+    } else if (mode_ == Mode::Interactive && method == umRedirectToURL) {
+      // Opening the page is the whole run, and no event follows it.
+      Finish(TREVALLE_UPDATE_AVAILABLE, files.Count() > 0 ? files[0] : std::string());
+    }
+  };
+  engine_.OnLaterUpgrade = [this](TkxVarnel&) { Finish(TREVALLE_UPDATE_AVAILABLE); };
+  engine_.OnNoUpdateAvailable = [this](TkxVarnel&) { Finish(TREVALLE_OK); };
+  engine_.OnNoInfoFile = [this](TkxVarnel& e) { Finish(TREVALLE_E_NO_INFO_FILE, e.InfoFileURL); };
+  engine_.OnHostUnreachable = [this](TkxVarnel&, const std::string&, const std::string& host) {
+    Finish(TREVALLE_E_HOST_UNREACHABLE, host);
+  };
+  engine_.OnConnLost = [this](TkxVarnel& e) { Finish(TREVALLE_E_CONNECTION_LOST, e.URL); };
+  engine_.OnVerificationFailed = [this](TkxVarnel&, const std::string& reason) {
+    Finish(TREVALLE_E_NOT_VERIFIED, reason);
+  };
+  engine_.OnLostFile = [this](TkxVarnel&, const std::string& url, std::int32_t status, bool&) {
+    // Where the user is asked, going on is theirs to choose.
+    if (!engine_.ShowMessages.Contains(mLostFile)) {
+      Record(TREVALLE_E_FILE_MISSING, url + " (HTTP " + std::to_string(status) + ")");
+    }
+  };
+  engine_.OnPasswordRequest = [this](TkxCustomHTTP&, const std::string& realm, bool&) {
+    if (!engine_.ShowMessages.Contains(mPasswordRequest)) Record(TREVALLE_E_PASSWORD, realm);
+  };
+  engine_.OnAborted = [this](TkxVarnel&) { Finish(TREVALLE_E_CANCELLED); };
+  engine_.OnProgress = [this](TkxVarnel&, const std::string& url, std::int32_t, std::int32_t, std::int32_t,
+                              std::int32_t, std::uint8_t percent, std::uint8_t total, float) {
+    if (!hooks.progress || resultRecorded_) return;
+    if (CallHook([&] { return hooks.progress(url, percent, total); }) != 0) {
+      Record(TREVALLE_E_CALLBACK, "progress");
+      // Stopping a transfer from inside its own notification would wait
+      // for the worker that waits for us: once it has returned.
+      PostMessageW(window_.get(), kCancelMessage, 0, 0);
+    }
+  };
+  engine_.OnFileDone = [this](TkxVarnel&, const std::string& fileName) {
+    if (hooks.fileDone) CallHook([&] { return hooks.fileDone(fileName), 0; });
+  };
+  engine_.OnEndUpgrade = [this](TkxVarnel&, bool& restartNow) {
+    const int answer = hooks.downloaded ? CallHook([&] { return hooks.downloaded(); }) : 1;
+    if (answer != 0 && answer != 1) {
+      restartNow = false;
+      Record(TREVALLE_E_CALLBACK, "downloaded");
+      engine_.AbortUpgrade();
+    } else if (answer == 0) {
+      restartNow = false;
+      downloadedKept_ = true;
+      Finish(TREVALLE_UPDATE_AVAILABLE, "downloaded, not installed");
+    } else if (mode_ == Mode::Update) {
+      // Swaplet restarts the program; the silent argument tells it to end.
+      restartNow = false;
+      engine_.RestartApplication(DefaultSwapletParameters(
+          engine_.RestartParams() + (restartAfterSwap_ ? "" : std::string(" ") + kQuietArgument), method_));
+    }
+  };
+  engine_.OnDoOwnCloseAppMethod = [this](TkxVarnel&) {
+    Finish(TREVALLE_UPDATE_INSTALLED);
+    if (hooks.closeRequest) {
+      CallHook([&] { return hooks.closeRequest(), 0; });
+    } else {
+      CloseApplication();
+    }
+  };
+}
+
+void Updater::BeginRun(Mode mode) {
+  mode_ = mode;
+  running_ = true;
+  resultRecorded_ = false;
+  sawUpdate_ = false;
+  downloadedKept_ = false;
+  result_ = TREVALLE_OK;
+  detail_.clear();
+  silenced_ = mode != Mode::Interactive;
+  if (silenced_) {
+    savedShow_ = engine_.ShowMessages;
+    savedWizard_ = engine_.Wizard.Enabled;
+    engine_.ShowMessages = TkxVarnelShowMessages::FromBits(0);
+    engine_.Wizard.Enabled = false;
+  }
+}
+
+void Updater::Record(int result, const std::string& detail) {
+  if (resultRecorded_ || !running_) return;
+  resultRecorded_ = true;
+  result_ = result;
+  detail_ = detail;
+}
+
+void Updater::Finish(int result, const std::string& detail) {
+  Record(result, detail);
+  if (!running_) return;
+  running_ = false;
+  SignalEvent(endEvent_);
+  if (hooks.finished) CallHook([&] { return hooks.finished(result_, detail_), 0; });
+}
+
+void Updater::RestoreSettings() {
+  // Only once the engine is back from the handler that ended the run: it
+  // may still look at ShowMessages there.
+  if (!silenced_) return;
+  silenced_ = false;
+  engine_.ShowMessages = savedShow_;
+  engine_.Wizard.Enabled = savedWizard_;
+}
+
+int Updater::Check() {
+  if (Busy()) return TREVALLE_E_STATE;
+  const Use use(*this);
+  BeginRun(Mode::Check);
+  engine_.CheckUpdate(true);
+  Finish(sawUpdate_ ? TREVALLE_UPDATE_AVAILABLE : TREVALLE_OK);
+  RestoreSettings();
+  return result_;
+}
+
+int Updater::Update(bool restart) {
+  if (Busy()) return TREVALLE_E_STATE;
+  const Use use(*this);
+  BeginRun(Mode::Update);
+  restartAfterSwap_ = restart;
+  engine_.CheckUpdate(false);
+  if (running_) WaitForEvent(endEvent_, 0, false);
+  RestoreSettings();
+  return result_;
+}
+
+int Updater::Start() {
+  if (Busy()) return TREVALLE_E_STATE;
+  BeginRun(Mode::Interactive);
+  engine_.CheckUpdate(false);
+  return TREVALLE_OK;
+}
+
+int Updater::Install() {
+  if (Busy() || !downloadedKept_) return TREVALLE_E_STATE;
+  const Use use(*this);
+  BeginRun(Mode::Install);
+  engine_.RestartApplication(DefaultSwapletParameters(engine_.RestartParams(), method_));
+  // Swaplet could not be given the files: the engine said why.
+  Finish(TREVALLE_E_INTERNAL, "the hand-off did not start");
+  RestoreSettings();
+  return result_;
+}
+
+void Updater::Cancel() {
+  if (running_) engine_.AbortUpgrade();
+}
+
+const char* Updater::ResultText(int result) {
+  switch (result) {
+    case TREVALLE_OK: return "nothing newer";
+    case TREVALLE_UPDATE_AVAILABLE: return "update available";
+    case TREVALLE_UPDATE_INSTALLED: return "update installed";
+    case TREVALLE_E_ARGUMENT: return "wrong argument or setting";
+    case TREVALLE_E_STATE: return "not possible now";
+    case TREVALLE_E_THREAD: return "called from the wrong thread";
+    case TREVALLE_E_HOST_UNREACHABLE: return "update server unreachable";
+    case TREVALLE_E_NO_INFO_FILE: return "info file not found";
+    case TREVALLE_E_CONNECTION_LOST: return "connection lost";
+    case TREVALLE_E_FILE_MISSING: return "release file not found";
+    case TREVALLE_E_NOT_VERIFIED: return "update could not be verified";
+    case TREVALLE_E_PASSWORD: return "server asks for a password";
+    case TREVALLE_E_CANCELLED: return "cancelled";
+    case TREVALLE_E_CALLBACK: return "a callback returned an error";
+    case TREVALLE_E_WEB_PAGE: return "the update is a web page";
+    case TREVALLE_E_INTERNAL: return "internal error";
+    default: return "unknown result";
+  }
+}
+
+bool Updater::Busy() const {
+  // Inside a hook the engine is in the middle of a handler of its own.
+  return running_ || InUse() || engine_.IsBusy();
+}
+
+bool Updater::QuietRestart(const std::string& restartParams) {
+  const std::string commandLine = Narrow(GetCommandLineW());
+  return CommandLineArgument(commandLine, 1) == restartParams && CommandLineArgument(commandLine, 2) == kQuietArgument;
+}
+
+LRESULT CALLBACK Updater::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kCancelMessage) {
+    if (auto* updater = reinterpret_cast<Updater*>(GetWindowLongPtrW(window, GWLP_USERDATA))) updater->Cancel();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace trevalle::win

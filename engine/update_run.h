@@ -1,0 +1,87 @@
+#pragma once
+// The state of the engine's update run, in one place. Every handler of a
+// transfer's notification and every window callback asks it before it acts,
+// and asks again after anything that may have run a nested message loop (an
+// event handler, a question, a wait): a run that was cancelled or moved on
+// meanwhile is left alone. A run ends exactly once.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trevalle {
+
+// The stages of a run, in the order a run goes through them.
+enum class RunStage {
+  kEnded,              // no run under way
+  kChecking,           // the info file is being fetched
+  kAsking,             // a newer release was found: the events and the upgrade question
+  kDownloading,        // the release files are being fetched
+  kWaitingForRestart,  // every file is handled; the completed wizard waits for its OK
+  kHandingOff,         // Swaplet is being written and started
+};
+
+class UpdateRun {
+ public:
+  // Names one run, so that code that waited can tell whether its run is
+  // still the one under way.
+  using Id = std::uint32_t;
+
+  // Starts a run in kChecking; false, and nothing changes, while one is
+  // under way.
+  bool Begin(bool checkOnly, bool startedByTimer);
+  // Moves the run under way on; does nothing once it has ended. Entering
+  // kDownloading starts a new set of files.
+  void MoveTo(RunStage stage);
+  // The hand-off, at the end of a run or asked for by the program at any
+  // time (a run of its own when none is under way).
+  void BeginHandOff();
+  // Ends the run; true only for the call that ended it.
+  bool End();
+  // Ends the run as cancelled; true only when this call ended it.
+  bool Cancel();
+
+  RunStage Stage() const { return stage_; }
+  bool Busy() const { return stage_ != RunStage::kEnded; }
+  bool In(RunStage stage) const { return stage_ == stage; }
+  Id Current() const { return id_; }
+  // The run `id` is still under way and in `stage`.
+  bool Still(Id id, RunStage stage) const { return id_ == id && stage_ == stage; }
+  bool CheckOnly() const { return checkOnly_; }
+  bool StartedByTimer() const { return startedByTimer_; }
+  // The last run ended by a cancel.
+  bool Cancelled() const { return cancelled_; }
+
+  // The files of the last download run were all handled, and it was not
+  // cancelled: what it fetched may be handed to Swaplet, also later.
+  bool ReleaseReady() const { return releaseReady_; }
+  void SetReleaseReady() { releaseReady_ = true; }
+
+  // Pending files the download run has written or is writing: a cancel
+  // removes them, wherever they are. Kept after the run until the next
+  // download run, since a stopping transfer lets go of its file later.
+  void NoteWrittenFile(const std::string& path);
+  const std::vector<std::string>& WrittenFiles() const { return writtenFiles_; }
+
+  // The user is being asked whether to abort. While the question is open
+  // the run does not go past its downloads: a finish that comes meanwhile
+  // is held until the answer.
+  void AbortQuestionOpened() { ++abortQuestions_; }
+  // True when a finish was held and the run still waits for it (the answer
+  // was no).
+  bool AbortQuestionClosed();
+  // Whether the downloads may be finished now; when not, the finish is held.
+  bool MayFinishDownloads();
+
+ private:
+  RunStage stage_ = RunStage::kEnded;
+  Id id_ = 0;
+  bool checkOnly_ = false;
+  bool startedByTimer_ = false;
+  bool cancelled_ = false;
+  bool releaseReady_ = false;
+  int abortQuestions_ = 0;
+  bool finishHeld_ = false;
+  std::vector<std::string> writtenFiles_;
+};
+
+}  // namespace trevalle

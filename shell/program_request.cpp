@@ -1,0 +1,56 @@
+#include "shell/program_request.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "engine/command_line.h"
+
+namespace trevalle {
+namespace {
+
+std::string Lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  return text;
+}
+
+std::vector<std::string> ArgumentsOf(std::string_view commandLine) {
+  std::vector<std::string> arguments;
+  for (int i = 1;; ++i) {
+    std::string argument = CommandLineArgument(commandLine, i);
+    if (argument.empty()) return arguments;
+    arguments.push_back(std::move(argument));
+  }
+}
+
+}  // namespace
+
+ProgramRequest ReadProgramRequest(std::string_view commandLine, std::string_view restartParams) {
+  const std::vector<std::string> arguments = ArgumentsOf(commandLine);
+  if (arguments.size() == 2 && arguments[0] == restartParams && arguments[1] == "/silent") {
+    return {ProgramMode::AfterSilentUpdate};
+  }
+  bool check = false, update = false, silent = false, restart = false, other = false;
+  for (const std::string& argument : arguments) {
+    const std::string lower = Lower(argument);
+    if (lower == "/check") {
+      check = true;
+    } else if (lower == "/update") {
+      update = true;
+    } else if (lower == "/silent") {
+      silent = true;
+    } else if (lower == "/restart") {
+      restart = true;
+    } else {
+      other = true;
+    }
+  }
+  // Arguments without a switch of ours keep the window, as they always did.
+  if (!check && !update) return {ProgramMode::Window};
+  if (other || (check && (update || restart))) return {ProgramMode::Wrong};
+  if (check) return {ProgramMode::Check};
+  if (!silent) return restart ? ProgramRequest{ProgramMode::Wrong} : ProgramRequest{ProgramMode::WindowUpdate};
+  return {ProgramMode::SilentUpdate, restart};
+}
+
+}  // namespace trevalle

@@ -1,0 +1,28 @@
+#pragma once
+// What Trevalle's command line asks for: the window (with or without the
+// update run started at once), or one of the unattended runs, which open
+// no window and end with a trevalle_result as the exit code.
+#include <string>
+#include <string_view>
+
+namespace trevalle {
+
+enum class ProgramMode {
+  Window,            // no switch of ours: the "Trevalle Web Install" window
+  WindowUpdate,      // /update: the window, the update run started at once
+  Check,             // /check: is a newer release out?
+  SilentUpdate,      // /update /silent: download, verify, hand over
+  AfterSilentUpdate, // started by Swaplet after /update /silent: log and end
+  Wrong,             // a switch of ours in a form we do not know
+};
+
+struct ProgramRequest {
+  ProgramMode mode = ProgramMode::Window;
+  bool restart = false;  // /restart: Swaplet starts the window after the swap
+};
+
+// Reads the whole command line (the program's own path first). Switches
+// are not case-sensitive; RestartParams, like the engine's own test, is.
+ProgramRequest ReadProgramRequest(std::string_view commandLine, std::string_view restartParams);
+
+}  // namespace trevalle

@@ -1,0 +1,60 @@
+#include "shell/unattended.h"
+
+#include "capi/win/updater.h"
+#include "program_version.h"
+#include "shell/engine_settings.h"
+#include "shell/update_log.h"
+
+namespace trevalle::win {
+namespace {
+
+constexpr char kProgram[] = "Trevalle " TREVALLE_VERSION_TEXT;
+
+std::string ResultLine(int result, const std::string& detail) {
+  std::string line = "result " + std::to_string(result) + ": " + Updater::ResultText(result);
+  if (!detail.empty()) line += " (" + detail + ")";
+  return line;
+}
+
+int Run(const ProgramRequest& request, const UpdateLog& log) {
+  Updater updater;
+  ApplyTrevalleSettings(updater.Engine());
+  updater.hooks.updateAvailable = [&log](const std::string& message, int method) {
+    log.Write("newer release available (method " + std::to_string(method) + "): " + message);
+    return 1;
+  };
+  updater.hooks.fileDone = [&log](const std::string& file) { log.Write("downloaded and verified: " + file); };
+  updater.hooks.closeRequest = [&log, &request] {
+    log.Write(std::string("handed over to Swaplet, which swaps the files in once this program has ended; restart: ") +
+              (request.restart ? "yes" : "no"));
+  };
+  log.Write(std::string(kProgram) + (request.mode == ProgramMode::Check ? ": /check of " : ": /update /silent from ") +
+            updater.Engine().InfoFileURL);
+  int result = TREVALLE_OK;
+  std::string detail;
+  updater.hooks.finished = [&](int r, const std::string& d) {
+    result = r;
+    detail = d;
+  };
+  request.mode == ProgramMode::Check ? updater.Check() : updater.Update(request.restart);
+  log.Write(ResultLine(result, detail));
+  return result;
+}
+
+}  // namespace
+
+int RunUnattended(const ProgramRequest& request) {
+  const UpdateLog log;
+  switch (request.mode) {
+    case ProgramMode::Wrong:
+      log.Write(std::string(kProgram) + ": " + ResultLine(TREVALLE_E_ARGUMENT, "use /check, or /update /silent [/restart]"));
+      return TREVALLE_E_ARGUMENT;
+    case ProgramMode::AfterSilentUpdate:
+      log.Write(std::string(kProgram) + ": started by Swaplet, the update is in place; ending (no restart asked)");
+      return TREVALLE_OK;
+    default:
+      return Run(request, log);
+  }
+}
+
+}  // namespace trevalle::win
