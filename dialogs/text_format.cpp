@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+
+#include "utils/decimal_text.h"
 
 namespace trevalle {
 namespace {
@@ -52,12 +53,12 @@ bool ParseSpec(std::wstring_view text, size_t& pos, Spec& spec) {
   return true;
 }
 
-std::wstring Ascii(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
+std::wstring Ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 std::wstring IntegerText(long long value, int precision) {
   const unsigned long long magnitude =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  std::wstring digits = std::to_wstring(magnitude);
+  std::wstring digits = Ascii(std::to_string(magnitude));
   if (precision > static_cast<int>(digits.size())) digits.insert(0, precision - digits.size(), L'0');
   return value < 0 ? L"-" + digits : digits;
 }
@@ -69,9 +70,7 @@ long long Truncated(double value) {
 }
 
 std::wstring FixedText(double value, int precision, wchar_t decimalSeparator) {
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.*f", precision < 0 ? 6 : precision, value);
-  std::wstring text = Ascii(buffer);
+  std::wstring text = Ascii(FixedDecimalText(value, precision < 0 ? 6 : precision));
   std::replace(text.begin(), text.end(), L'.', decimalSeparator);
   return text;
 }

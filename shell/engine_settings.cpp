@@ -2,6 +2,7 @@
 
 #include "program_version.h"
 #include "shell/resource_ids.h"
+#include "utils/win/png_picture.h"
 
 namespace trevalle::win {
 
@@ -15,8 +16,7 @@ void ApplyTrevalleSettings(TkxVarnel& engine) {
   engine.VersionDateAutoSet = true;
   engine.ShowMessages = TkxVarnelShowMessages::All();
   engine.Wizard.HideFileLocation = true;
-  engine.Wizard.Pic118x218.reset(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_WIZARD_PICTURE),
-                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  engine.Wizard.Pic118x218 = LoadPngPicture(GetModuleHandleW(nullptr), IDB_WIZARD_PICTURE);
   engine.ShowHostURLonError = true;
 }
 

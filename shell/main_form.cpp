@@ -5,6 +5,7 @@
 #include "shell/engine_settings.h"
 #include "shell/resource_ids.h"
 #include "utils/win/application.h"
+#include "utils/win/png_picture.h"
 
 namespace trevalle::win {
 namespace {

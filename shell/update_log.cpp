@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
+#include "utils/date_time.h"
 #include "utils/win/folders.h"
 #include "utils/win/unique_handle.h"
 #include "utils/win/wide.h"
@@ -15,10 +14,8 @@ UpdateLog::UpdateLog() : path_(GetTempFolder() + "Trevalle-update.log") {}
 void UpdateLog::Write(std::string_view text) const {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond);
-  const std::string line = stamp + std::string(text) + "\r\n";
+  const CivilDateTime stamp{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  const std::string line = DateTimeText(stamp, ' ') + ' ' + std::string(text) + "\r\n";
   const FileHandle file(CreateFileW(Widen(path_).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates the program's BMP and ICO artwork from its SVG sources.
+# Regenerates the program's PNG and ICO artwork from its SVG sources.
 #
-# The build embeds the committed BMP/ICO files so that it needs no image tools;
+# The build embeds the committed PNG/ICO files so that it needs no image tools;
 # run this after editing an SVG and commit the sources together with the outputs.
 # The outputs depend only on the sources, so running it twice changes nothing.
 #
@@ -22,6 +22,7 @@ require() {
 }
 
 require rsvg-convert librsvg2-bin
+require python3 python3
 require convert imagemagick
 convert -version 2>/dev/null | grep -q ImageMagick || fail "'convert' is not ImageMagick's"
 
@@ -29,9 +30,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Little-endian unsigned integers from a file at a byte offset.
-u8() { od -An -tu1 -j"$2" -N1 "$1" | tr -d ' '; }
 u16() { od -An -tu2 -j"$2" -N2 --endian=little "$1" | tr -d ' '; }
-s32() { od -An -td4 -j"$2" -N4 --endian=little "$1" | tr -d ' '; }
 
 # render SVG WIDTH HEIGHT PNG
 render() {
@@ -39,35 +38,39 @@ render() {
     rsvg-convert --width "$2" --height "$3" --format png --output "$4" "$1"
 }
 
-# LoadImage/LoadBitmap want a plain BITMAPINFOHEADER bitmap, uncompressed and bottom-up
-# (positive height); the result is checked because ImageMagick picks formats by content.
-check_bitmap() {
-    local file=$1 width=$2 height=$3 bits=$4
-    [ "$(u16 "$file" 0)" = 19778 ] || fail "$file: not a BMP"
-    [ "$(s32 "$file" 14)" = 40 ] || fail "$file: not a BMP3 (BITMAPINFOHEADER) file"
-    [ "$(s32 "$file" 18)" = "$width" ] || fail "$file: width is not $width"
-    [ "$(s32 "$file" 22)" = "$height" ] || fail "$file: height is not $height (or not bottom-up)"
-    [ "$(u16 "$file" 28)" = "$bits" ] || fail "$file: not $bits bits per pixel"
-    [ "$(s32 "$file" 30)" = 0 ] || fail "$file: compressed"
+# png_file FILE WIDTH HEIGHT: checks a PNG's signature and size.
+check_png() {
+    local file=$1 width=$2 height=$3
+    [ "$(od -An -tx1 -N8 "$file" | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$file: not a PNG"
+    [ "$(identify -format '%w %h' "$file")" = "$width $height" ] || fail "$file: not $width x $height"
 }
 
-# side_picture SVG BMP BITS: the wizard's 118 x 218 side picture, 8 (palette) or 24 bits per pixel.
+# The smallest lossless PNG of an image, without the time stamps that would
+# make every run differ.
+png_options=(-strip -define png:compression-level=9 -define png:exclude-chunks=date,time)
+
+# side_picture SVG PNG COLOURS: the wizard's 118 x 218 side picture, as a
+# palette of at most 256 colours (a flat drawing) or in full colour. The
+# program decodes it with the system's imaging component.
 side_picture() {
-    local svg=$1 bmp=$2 bits=$3
-    local png=$work/side.png out=$work/side.bmp
-    render "$svg" 118 218 "$png"
-    case $bits in
-        8) convert "$png" -alpha off -dither None -colors 256 -type Palette -compress None "BMP3:$out" ;;
-        24) convert "$png" -alpha off -type TrueColor -compress None "BMP3:$out" ;;
-        *) fail "unsupported bit depth $bits" ;;
+    local svg=$1 png=$2 colours=$3
+    local out=$work/side.png
+    render "$svg" 118 218 "$work/rendered.png"
+    case $colours in
+        # Quantised on its own first: the PNG writer would pick other colours.
+        256) convert "$work/rendered.png" -alpha off -dither None -colors 256 -type Palette "MIFF:$work/quantised.miff"
+             convert "$work/quantised.miff" "${png_options[@]}" "PNG8:$out" ;;
+        full) convert "$work/rendered.png" -alpha off "${png_options[@]}" "PNG24:$out" ;;
+        *) fail "unsupported colours $colours" ;;
     esac
-    check_bitmap "$out" 118 218 "$bits"
-    mv "$out" "$bmp"
-    echo "render-art: $bmp"
+    check_png "$out" 118 218
+    mv "$out" "$png"
+    echo "render-art: $png"
 }
 
-# icon SVG ICO SIZE...: one 32-bit image with alpha per size; ImageMagick stores
-# the 256 px image PNG-compressed, as Windows expects.
+# icon SVG ICO SIZE...: one 32-bit image with alpha per size, each stored
+# PNG-compressed, as Windows reads icon images since Vista (a quarter of
+# the bytes of the uncompressed form).
 icon() {
     local svg=$1 ico=$2
     shift 2
@@ -75,27 +78,36 @@ icon() {
     for size in "$@"; do
         source=${svg%.svg}-$size.svg
         [ -f "$source" ] || source=$svg
-        render "$source" "$size" "$size" "$work/icon-$size.png"
-        pngs+=("PNG32:$work/icon-$size.png")
+        render "$source" "$size" "$size" "$work/rendered-$size.png"
+        convert "$work/rendered-$size.png" -alpha set "${png_options[@]}" "PNG32:$work/icon-$size.png"
+        check_png "$work/icon-$size.png" "$size" "$size"
+        pngs+=("$work/icon-$size.png")
     done
-    convert "${pngs[@]}" -alpha set -define png:exclude-chunks=date,time "ICO:$work/icon.ico"
+    python3 - "$work/icon.ico" "$@" "${pngs[@]}" <<'PY'
+import struct, sys
+out, rest = sys.argv[1], sys.argv[2:]
+sizes, pngs = [int(s) for s in rest[:len(rest) // 2]], rest[len(rest) // 2:]
+images = [open(p, "rb").read() for p in pngs]
+header = struct.pack("<HHH", 0, 1, len(images))
+offset = len(header) + 16 * len(images)
+entries = b""
+for size, image in zip(sizes, images):
+    entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+    offset += len(image)
+open(out, "wb").write(header + entries + b"".join(images))
+PY
     [ "$(u16 "$work/icon.ico" 4)" = $# ] || fail "$ico: wrong number of images"
-    local i=0 entry
-    for size in "$@"; do
-        entry=$((6 + 16 * i))
-        [ "$(u8 "$work/icon.ico" "$entry")" = $((size % 256)) ] || fail "$ico: image $i is not $size px"
-        [ "$(u16 "$work/icon.ico" $((entry + 6)))" = 32 ] || fail "$ico: image $i is not 32 bits per pixel"
-        i=$((i + 1))
-    done
     mv "$work/icon.ico" "$ico"
     echo "render-art: $ico"
 }
 
-side_picture "$root/dialogs/art/wizard-default.svg" "$root/dialogs/art/wizard-default.bmp" 8
-side_picture "$root/shell/art/trevalle-wizard.svg" "$root/shell/art/trevalle-wizard.bmp" 24
+side_picture "$root/dialogs/art/wizard-default.svg" "$root/dialogs/art/wizard-default.png" 256
+side_picture "$root/shell/art/trevalle-wizard.svg" "$root/shell/art/trevalle-wizard.png" full
 
 # The message windows show their icons at 32 px and scale with the screen's DPI.
 icon "$root/dialogs/art/upgrade-question.svg" "$root/dialogs/art/upgrade-question.ico" 32 48 64
 icon "$root/dialogs/art/password.svg" "$root/dialogs/art/password.ico" 32 48 64
 
-icon "$root/shell/art/trevalle.svg" "$root/shell/art/trevalle.ico" 16 24 32 48 64 256
+# The sizes Windows shows a program's icon at (title bar, task bar, Explorer's
+# views, at 96 and 144 dpi); it scales the 256 px image for the others.
+icon "$root/shell/art/trevalle.svg" "$root/shell/art/trevalle.ico" 16 24 32 48 256

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace trevalle {
 namespace {
@@ -77,6 +78,33 @@ std::optional<CivilDateTime> DecodeDateTime(double value) {
   t.minute = static_cast<int>(ms / 60000 % 60);
   t.hour = static_cast<int>(ms / 3600000);
   return t;
+}
+
+namespace {
+
+void AppendPadded(std::string& text, int value, int width) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (value < 0) text += '-';
+  if (static_cast<int>(digits.size()) < width) text.append(static_cast<std::size_t>(width) - digits.size(), '0');
+  text += digits;
+}
+
+}  // namespace
+
+std::string DateTimeText(const CivilDateTime& at, char separator) {
+  std::string text;
+  AppendPadded(text, at.year, 4);
+  text += '-';
+  AppendPadded(text, at.month, 2);
+  text += '-';
+  AppendPadded(text, at.day, 2);
+  text += separator;
+  AppendPadded(text, at.hour, 2);
+  text += ':';
+  AppendPadded(text, at.minute, 2);
+  text += ':';
+  AppendPadded(text, at.second, 2);
+  return text;
 }
 
 }  // namespace trevalle

@@ -2,6 +2,7 @@
 // Date-time values are days since 30 December 1899 as a double, the time of
 // day being the fraction. These helpers build and take apart such values.
 #include <optional>
+#include <string>
 
 namespace trevalle {
 
@@ -22,5 +23,9 @@ std::optional<double> EncodeTime(int hour, int minute, int second, int milliseco
 // The calendar fields of a value (rounded to the millisecond); nothing
 // outside the years 1 to 9999 or for a value that is not a number.
 std::optional<CivilDateTime> DecodeDateTime(double value);
+
+// "YYYY-MM-DD" `separator` "hh:mm:ss", every field zero-padded (the year to
+// four digits): the one way logs, certificates and signing times are written.
+std::string DateTimeText(const CivilDateTime& at, char separator);
 
 }  // namespace trevalle

@@ -1,7 +1,6 @@
 #include "utils/signing_time.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "utils/ascii_text.h"
 #include "utils/date_time.h"
@@ -37,11 +36,9 @@ std::string FormatSigningTime(SigningTime time) {
   const std::int64_t seconds = time - days * 86400;
   const CivilDateTime date =
       DecodeDateTime(UnixEpochDay() + static_cast<double>(days)).value_or(CivilDateTime{1970, 1, 1});
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02lld:%02lld:%02lldZ", date.year, date.month, date.day,
-                static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                static_cast<long long>(seconds % 60));
-  return text;
+  const CivilDateTime at{date.year, date.month, date.day, static_cast<int>(seconds / 3600),
+                         static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
+  return DateTimeText(at, 'T') + 'Z';
 }
 
 std::optional<SigningTime> ParseSigningTime(std::string_view text) {

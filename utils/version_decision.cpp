@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "utils/date_time.h"
 #include "utils/info_file.h"
@@ -87,9 +86,11 @@ double ParseVersionDate(std::string_view text, double today) {
 std::string FormatVersionDate(double date) {
   const auto t = DecodeDateTime(date);
   if (!t) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", t->month, t->day, t->year);
-  return text;
+  const auto padded = [](int number, std::size_t digits) {
+    std::string text = std::to_string(number);
+    return text.size() < digits ? std::string(digits - text.size(), '0') + text : text;
+  };
+  return padded(t->month, 2) + "/" + padded(t->day, 2) + "/" + padded(t->year, 4);
 }
 
 VersionDecision DecideVersion(std::string_view infoText, const LocalVersion& local, double today) {

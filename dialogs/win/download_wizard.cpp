@@ -1,11 +1,14 @@
 #include "dialogs/win/download_wizard.h"
 
+#include <stdexcept>
+
 #include "dialogs/ui/form_registry.h"
 #include "dialogs/ui/thread_windows.h"
-#include "dialogs/win/art_ids.h"
+#include "dialogs/win/dialog_resource_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/application.h"
 #include "utils/win/events.h"
+#include "utils/win/png_picture.h"
 #include "utils/win/this_module.h"
 
 namespace trevalle::win {
@@ -15,10 +18,7 @@ DownloadWizardForm* wizardForm = nullptr;
 
 std::wstring GroupCaption(int key) { return L" " + GetText(key) + L" "; }
 
-win::GdiObject DefaultPicture() {
-  return win::GdiObject(LoadImageW(ThisModule(), MAKEINTRESOURCEW(TREVALLE_BMP_WIZARD_DEFAULT),
-                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
+win::GdiObject DefaultPicture() { return LoadPngPicture(ThisModule(), TREVALLE_PNG_WIZARD_DEFAULT); }
 
 bool HasPicture(HBITMAP bitmap) {
   BITMAP info{};
@@ -43,6 +43,9 @@ constexpr int kSmallestTitleHeight = 12;
 constexpr int kTitleRight = 455;
 
 ui::FontSpec TitleFont(int height) { return {L"Times New Roman", height, true, true}; }
+
+// How often the progress figures change on screen at most.
+constexpr UINT kProgressInterval = 250;
 
 }  // namespace
 
@@ -71,7 +74,8 @@ DownloadWizardForm::DownloadWizardForm(WizardEngine& engine)
       AfterNote(Add<ui::Label>(nullptr, ui::Bounds{136, 44, 319, 13},
                                ui::LabelOptions{.wordWrap = true, .autoSize = false})),
       LFileSize(Add<ui::Label>(&LCurrentFile, ui::Bounds{6, 44, 0, 0})),
-      engine_(engine) {
+      engine_(engine),
+      progressTimer_(*this, kProgressInterval, [this] { ShowLatestProgress(); }) {
   Image1.SetBitmap(DefaultPicture());
   FinishBtn.SetEnabled(false);
   FinishBtn.KeepBefore(CancelBtn);
@@ -142,6 +146,29 @@ void DownloadWizardForm::Complete() {
   FinishBtn.SetText(GetText(txOk));
   FinishBtn.SetEnabled(true);
   FinishBtn.Focus();
+}
+
+void DownloadWizardForm::ShowProgress(const WizardProgress& progress) {
+  latestProgress_ = progress;
+  if (!progressTimer_.Enabled()) ShowLatestProgress();
+}
+
+void DownloadWizardForm::ShowLatestProgress() {
+  if (!latestProgress_) {
+    progressTimer_.SetEnabled(false);  // no report for a whole interval: the next shows at once
+    return;
+  }
+  const WizardProgress progress = *std::exchange(latestProgress_, std::nullopt);
+  ProgressCurrentFile.SetPosition(progress.percentsDone);
+  ProgressAllFiles.SetPosition(progress.totalPercentsDone);
+  LTransferRate.SetText(FormatText(txTransferRate, {progress.transferRate}));
+  LEstimatedTime.SetText(
+      FormatText(txEstimatedTimeLeft, {progress.hoursLeft, progress.minutesLeft, progress.secondsLeft}));
+  try {
+    progressTimer_.SetEnabled(true);
+  } catch (const std::runtime_error&) {
+    // No timer left in the system: every report shows at once instead.
+  }
 }
 
 bool DownloadWizardForm::ConfirmClose(WPARAM command) {

@@ -5,6 +5,8 @@
 // during the download asks first and then aborts the update.
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dialogs/ui/bevel.h"
@@ -16,6 +18,7 @@
 #include "dialogs/ui/label.h"
 #include "dialogs/ui/panel.h"
 #include "dialogs/ui/progress_bar.h"
+#include "dialogs/ui/timer.h"
 
 namespace trevalle::win {
 
@@ -40,6 +43,14 @@ struct WizardSettings {
   HBITMAP picture = nullptr;  // 118 x 218; none or empty keeps the default picture
 };
 
+// The figures of one progress report, as the wizard shows them.
+struct WizardProgress {
+  std::uint8_t percentsDone = 0;       // of the current file
+  std::uint8_t totalPercentsDone = 0;  // of all files
+  float transferRate = 0;              // Kb/s
+  std::int32_t hoursLeft = 0, minutesLeft = 0, secondsLeft = 0;
+};
+
 class DownloadWizardForm : public ui::Form {
  public:
   explicit DownloadWizardForm(WizardEngine& engine);
@@ -48,6 +59,10 @@ class DownloadWizardForm : public ui::Form {
   void Prepare(const WizardSettings& settings, const std::wstring& caption);
   // The completion page.
   void Complete();
+  // The bars, the rate and the time left of a progress report: the first
+  // report at once, then the latest figures at most four times a second, so
+  // that repainting never holds up a fast download.
+  void ShowProgress(const WizardProgress& progress);
 
   ui::Panel& Panel1;
   ui::Image& Image1;
@@ -72,8 +87,11 @@ class DownloadWizardForm : public ui::Form {
   void HideFileLocation();
   bool ConfirmClose(WPARAM command);
   void FormClose(ui::CloseAction& action);
+  void ShowLatestProgress();
 
   WizardEngine& engine_;
+  std::optional<WizardProgress> latestProgress_;  // not shown yet
+  ui::Timer progressTimer_;                       // runs while figures come in
 };
 
 // The wizard on screen, if any (the engine writes into its controls).

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "dialogs/ui/form_registry.h"
+#include "dialogs/win/dialog_resource_ids.h"
 #include "utils/url.h"
-#include "dialogs/win/art_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/wide.h"
 #include "utils/win/this_module.h"

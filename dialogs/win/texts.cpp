@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "dialogs/win/text_table.h"
+
 namespace trevalle::win {
 namespace {
 
@@ -45,13 +47,7 @@ ui::FontSpec TextsDialogFont() {
   }
 }
 
-std::wstring GetText(int key) {
-  const wchar_t* text = nullptr;
-  // With no buffer, LoadStringW hands out the resource's own read-only text.
-  const int length = LoadStringW(ThisModule(), static_cast<UINT>(TextBase() + key),
-                                 reinterpret_cast<wchar_t*>(&text), 0);
-  return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-}
+std::wstring GetText(int key) { return std::wstring(TextTable::Program().Find(static_cast<unsigned>(TextBase() + key))); }
 
 std::wstring FormatText(int key, std::initializer_list<TextArg> args) {
   return FormatPattern(GetText(key), args, DecimalSeparator());

@@ -1,7 +1,6 @@
 #pragma once
-// The localised texts of the language in use, loaded from the program's
-// string table as UTF-16, so every script shows whatever the system's code
-// page.
+// The localised texts of the language in use, from the program's text table
+// (dialogs/win/text_table.h).
 #include <initializer_list>
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "dialogs/win/upgrade_question.h"
 
 #include "dialogs/ui/form_registry.h"
-#include "dialogs/win/art_ids.h"
+#include "dialogs/win/dialog_resource_ids.h"
 #include "dialogs/win/texts.h"
 #include "utils/win/application.h"
 #include "utils/win/this_module.h"

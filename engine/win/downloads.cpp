@@ -141,11 +141,8 @@ void TkxVarnel::HandleReceiveProgress(std::int32_t FileSize, std::int32_t BytesR
     OnProgress(*this, URL, FileSize, BytesRead, ElapsedTime, EstimatedTimeLeft, PercentsDone, total, TransferRate);
   }
   if (DownloadWizardForm* wizard = WizardForm()) {
-    wizard->ProgressCurrentFile.SetPosition(PercentsDone);
-    wizard->ProgressAllFiles.SetPosition(total);
-    wizard->LTransferRate.SetText(FormatText(txTransferRate, {TransferRate}));
     const TimeLeft left = SplitTimeLeft(EstimatedTimeLeft);
-    wizard->LEstimatedTime.SetText(FormatText(txEstimatedTimeLeft, {left.hours, left.minutes, left.seconds}));
+    wizard->ShowProgress({PercentsDone, total, TransferRate, left.hours, left.minutes, left.seconds});
   }
 }
 
@@ -179,7 +176,7 @@ void TkxVarnel::HandleOutputFileError(const std::string& FileName, std::int32_t 
   // Named by the place it was meant for, with the system's reason.
   const std::wstring file = Widen(std::string(WithoutPendingSuffix(FileName)));
   const std::wstring text = WithReason(FormatText(txFileNotFound, {file}), Widen(Reason));
-  LostFile(ErrorCode, text, GetText(txError) + L" #" + std::to_wstring(ErrorCode));
+  LostFile(ErrorCode, text, GetText(txError) + L" #" + Widen(std::to_string(ErrorCode)));
 }
 
 void TkxVarnel::LostFile(std::int32_t ErrorCode, const std::wstring& text, const std::wstring& caption) {

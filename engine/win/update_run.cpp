@@ -161,7 +161,7 @@ void TkxVarnel::LaterUpgrade() {
 void TkxVarnel::HandleHTTPStatusError(std::int32_t StatusCode) {
   if (run_.In(RunStage::kDownloading)) {
     const std::wstring text = FormatText(txFileNotFound, {Widen(URLFileName())});
-    LostFile(StatusCode, text, GetText(txError) + L" #" + std::to_wstring(StatusCode));
+    LostFile(StatusCode, text, GetText(txError) + L" #" + Widen(std::to_string(StatusCode)));
     return;
   }
   if (!run_.In(RunStage::kChecking)) return;

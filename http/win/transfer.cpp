@@ -1,7 +1,6 @@
 #include "http/win/transfer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "http/outcome.h"
@@ -11,6 +10,7 @@
 #include "http/win/custom_http.h"
 #include "http/win/file_stream.h"
 #include "thread/win/custom_thread.h"
+#include "utils/date_time.h"
 #include "utils/http_date.h"
 #include "utils/win/file_attributes.h"
 #include "utils/win/time_zone.h"
@@ -47,10 +47,7 @@ std::string CombinedURL(const std::string& base, const std::string& location) {
 std::string UtcText(const FILETIME& time) {
   SYSTEMTIME t{};
   if (!FileTimeToSystemTime(&time, &t)) return {};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                t.wSecond);
-  return text;
+  return DateTimeText({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}, ' ');
 }
 
 // The library's certificate description. Its texts are single-byte text in

@@ -123,6 +123,31 @@ TEST_F(Wizard, HiddenFileLocationClosesTheGap) {
   ExpectNothingCut(wizard.Handle());
 }
 
+TEST_F(Wizard, ProgressShowsTheFirstReportAtOnceThenTheLatestAFewTimesASecond) {
+  DownloadWizardForm& wizard = Show();
+  const auto report = [](int i) {
+    return WizardProgress{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2), 10.0f * static_cast<float>(i),
+                          0, i / 60, i % 60};
+  };
+  wizard.ShowProgress(report(1));
+  EXPECT_EQ(TextOf(wizard.LTransferRate.Handle()), L"Transfer rate: 10.0 Kb/s");
+  EXPECT_EQ(TextOf(wizard.LEstimatedTime.Handle()), L"Estimated time left: 0:00:01");
+
+  // A burst of reports, as a fast download delivers them: the screen keeps
+  // the first until its interval is over, then shows the last.
+  for (int i = 2; i <= 100; ++i) wizard.ShowProgress(report(i));
+  EXPECT_EQ(SendMessageW(wizard.ProgressCurrentFile.Handle(), PBM_GETPOS, 0, 0), 1);
+  PumpMessages(std::chrono::milliseconds(800));
+  EXPECT_EQ(SendMessageW(wizard.ProgressCurrentFile.Handle(), PBM_GETPOS, 0, 0), 100);
+  EXPECT_EQ(SendMessageW(wizard.ProgressAllFiles.Handle(), PBM_GETPOS, 0, 0), 50);
+  EXPECT_EQ(TextOf(wizard.LTransferRate.Handle()), L"Transfer rate: 1000.0 Kb/s");
+  EXPECT_EQ(TextOf(wizard.LEstimatedTime.Handle()), L"Estimated time left: 0:01:40");
+
+  // After a quiet interval the next report shows at once again.
+  wizard.ShowProgress(report(7));
+  EXPECT_EQ(TextOf(wizard.LEstimatedTime.Handle()), L"Estimated time left: 0:00:07");
+}
+
 TEST_F(Wizard, StayOnTopOffIsAnOrdinaryWindow) {
   DownloadWizardForm& wizard = Show({.stayOnTop = false});
   EXPECT_FALSE(GetWindowLongW(wizard.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -142,6 +167,7 @@ TEST_F(Wizard, PictureReplacesTheDefaultOne) {
   PumpMessages(std::chrono::milliseconds(200));
   EXPECT_EQ(CentrePixel(wizard.Image1.Handle()), RGB(255, 0, 0));
   EXPECT_NE(defaultPixel, RGB(255, 0, 0));
+  EXPECT_NE(defaultPixel, GetSysColor(COLOR_BTNFACE)) << "the default picture was not drawn";
 }
 
 TEST_F(Wizard, CancelAsksAndNoKeepsTheDownloadGoing) {

@@ -8,22 +8,16 @@
 
 #include "dialogs/language.h"
 #include "dialogs/win/download_wizard.h"
+#include "dialogs/win/text_table.h"
 #include "dialogs/win/texts.h"
 #include "tests/support/driver/driver.h"
 
 namespace trevalle::win {
 namespace {
 
-std::wstring LoadText(int id) {
-  const wchar_t* text = nullptr;
-  const int length = LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), reinterpret_cast<wchar_t*>(&text), 0);
-  return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-}
+std::wstring LoadText(int id) { return std::wstring(TextTable::Program().Find(static_cast<unsigned>(id))); }
 
-bool Exists(int id) {
-  const wchar_t* text = nullptr;
-  return LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), reinterpret_cast<wchar_t*>(&text), 0) > 0;
-}
+bool Exists(int id) { return !LoadText(id).empty(); }
 
 std::vector<std::wstring> Placeholders(const std::wstring& text) {
   static const std::wregex placeholder(L"%(%|[-0 +#]*[0-9]*(\\.[0-9]+)?[a-zA-Z])");

@@ -2,6 +2,8 @@
 
 #include <wininet.h>
 
+#include "utils/win/wide.h"
+
 namespace trevalle::win {
 
 std::optional<std::wstring> SystemErrorMessage(DWORD code) {
@@ -20,7 +22,7 @@ std::optional<std::wstring> SystemErrorMessage(DWORD code) {
 }
 
 std::wstring SystemErrorText(DWORD code) {
-  return SystemErrorMessage(code).value_or(L"error " + std::to_wstring(code));
+  return SystemErrorMessage(code).value_or(L"error " + Widen(std::to_string(code)));
 }
 
 }  // namespace trevalle::win

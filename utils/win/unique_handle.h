@@ -56,6 +56,10 @@ struct Find {
   static Handle invalid() noexcept { return INVALID_HANDLE_VALUE; }
   static void close(Handle h) noexcept { FindClose(h); }
 };
+template <typename Interface>
+void ReleaseInterface(Interface* object) noexcept {
+  object->Release();
+}
 }  // namespace handle_traits
 
 // Kernel objects whose "none" is NULL: processes, threads, events, mappings.
@@ -68,6 +72,9 @@ using InternetHandle = UniqueHandle<handle_traits::Simple<HINTERNET, InternetClo
 using GdiObject = UniqueHandle<handle_traits::Simple<HGDIOBJ, DeleteObject>>;
 using IconHandle = UniqueHandle<handle_traits::Simple<HICON, DestroyIcon>>;
 using ModuleHandle = UniqueHandle<handle_traits::Simple<HMODULE, FreeLibrary>>;
+// A COM interface pointer, released once.
+template <typename Interface>
+using ComPtr = UniqueHandle<handle_traits::Simple<Interface*, handle_traits::ReleaseInterface<Interface>>>;
 using WindowHandle = UniqueHandle<handle_traits::Simple<HWND, DestroyWindow>>;
 
 }  // namespace trevalle::win

@@ -1,5 +1,5 @@
 // What Trevalle.exe carries: Swaplet byte for byte, the icons each with
-// their own images, the text table, the version and the manifest.
+// their own images, the pictures, the text table, the version and the manifest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 #include <set>
 #include <string_view>
 
+#include "dialogs/win/text_table.h"
 #include "tests/shell/e2e/scene.h"
+#include "utils/win/png_picture.h"
 #include "utils/win/unique_handle.h"
 
 namespace trevalle::test {
@@ -59,6 +61,17 @@ TEST_F(ProgramFile, EveryIconGroupHasImagesOfItsOwn) {
   for (const auto& [id, count] : users) EXPECT_EQ(count, 1) << "icon image " << id << " shared";
 }
 
+TEST_F(ProgramFile, BothWizardPicturesDecodeAtTheirSize) {
+  ASSERT_TRUE(module_);
+  for (int id : {100, 200}) {  // the program's own, the wizard's default
+    const win::GdiObject picture = win::LoadPngPicture(module_.get(), static_cast<WORD>(id));
+    BITMAP info{};
+    ASSERT_TRUE(picture && GetObjectW(picture.get(), sizeof info, &info)) << id;
+    EXPECT_EQ(info.bmWidth, 118) << id;
+    EXPECT_EQ(info.bmHeight, 218) << id;
+  }
+}
+
 TEST_F(ProgramFile, DeclaresItsVersionAndStartsWithTheUsersRights) {
   ASSERT_TRUE(module_);
   EXPECT_EQ(FileVersionOf(TrevalleExe()), "1.0");
@@ -66,9 +79,9 @@ TEST_F(ProgramFile, DeclaresItsVersionAndStartsWithTheUsersRights) {
   EXPECT_THAT(std::string(manifest), HasSubstr("level=\"asInvoker\""));
   EXPECT_THAT(std::string(manifest), HasSubstr("Microsoft.Windows.Common-Controls"));
   // The text table of every language: key 1 of the first and the last.
-  wchar_t text[64];
-  EXPECT_GT(LoadStringW(module_.get(), 41001, text, 64), 0);
-  EXPECT_GT(LoadStringW(module_.get(), 43451, text, 64), 0);
+  const win::TextTable texts = win::TextTable::FromModule(module_.get());
+  EXPECT_EQ(texts.Find(41001), L"Downloading files...");
+  EXPECT_FALSE(texts.Find(43451).empty());
 }
 
 }  // namespace
