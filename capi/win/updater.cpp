@@ -54,6 +54,10 @@ Updater::~Updater() {
   // No waiting for the worker's next checkpoint: the transfer is given up
   // and deletes the file it was writing once it has let go of it.
   engine_.Abort(true, true);
+  WaitForEngineToSettle();
+}
+
+void Updater::WaitForEngineToSettle() {
   const ULONGLONG limit = GetTickCount64() + kTransferEndLimitMs;
   while (engine_.IsBusy() && GetTickCount64() < limit) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
@@ -210,6 +214,9 @@ int Updater::Update(bool restart) {
   restartAfterSwap_ = restart;
   engine_.CheckUpdate(false);
   if (running_) WaitForEvent(endEvent_, 0, false);
+  // A run ended by a hook is still being wound down by the engine; the
+  // caller may call again as soon as this returns.
+  WaitForEngineToSettle();
   RestoreSettings();
   return result_;
 }

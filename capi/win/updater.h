@@ -69,6 +69,8 @@ class Updater {
   void RestoreSettings();
   // A run is going, a hook is running or a transfer still ends.
   bool Busy() const;
+  // Lets the engine wind a run down (bounded), handling messages meanwhile.
+  void WaitForEngineToSettle();
   template <typename F>
   int CallHook(F&& call);
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
