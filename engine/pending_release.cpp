@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/pending_name.h"
+
 namespace trevalle {
 namespace {
 
@@ -35,7 +37,8 @@ std::optional<PendingRelease> ParsePendingRelease(std::string_view text) {
       if (!line.starts_with(kHeader) || line.size() == kHeader.size()) return std::nullopt;
       record.release = line.substr(kHeader.size());
       first = false;
-    } else if (!line.empty()) {
+    } else if (WithoutPendingSuffix(line).size() < line.size()) {
+      // Only pending names: a run of another release deletes what is listed.
       record.Note(std::string(line));
     }
   }

@@ -27,7 +27,8 @@ struct PendingRelease {
 
 // "#pending-release " + release, then one path a line, lines ending in CR LF.
 std::string FormatPendingRelease(const PendingRelease& record);
-// Nothing unless the text is such a record (a damaged record names no release).
+// Nothing unless the text is such a record (a damaged record names no
+// release); a line that is not a pending file's name is left out.
 std::optional<PendingRelease> ParsePendingRelease(std::string_view text);
 
 // What a run does with the pending file of a release file before it

@@ -13,6 +13,8 @@ TEST(PendingRelease, RecordReadsBackAndADamagedOneNamesNoRelease) {
   const std::string text = FormatPendingRelease(record);
   EXPECT_EQ(text, "#pending-release ab12\r\nC:\\Prog räm\\a b+.exe.uTMP\r\nC:\\Temp\\Tool.exe.ueTMP\r\n");
   EXPECT_EQ(ParsePendingRelease(text), record);
+  // What a run of another release would delete: pending files only.
+  EXPECT_EQ(ParsePendingRelease(text + "C:\\Windows\\notepad.exe\r\n\r\n"), record);
 
   for (const std::string& damaged : {std::string(), std::string("#pending-release \r\n"),
                                     std::string("C:\\a.uTMP\r\n"), text.substr(0, text.size() - 1)}) {

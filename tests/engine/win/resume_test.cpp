@@ -52,6 +52,22 @@ class Resume : public EngineTest {
            "?nonce%3D" + std::to_string(GetTickCount64()) + (query.empty() ? "" : "&" + query);
   }
 
+  // big.bin, `bytes`, the one file of a signed release, through the fault
+  // server shaped by `query`; its address.
+  std::string PublishRelease(const std::string& bytes, const std::string& query) const {
+    Publish("big.bin", bytes);
+    const std::string url = FaultUrl("big.bin", query);
+    PublishInfoFile({"#version=2.0", "#url=" + url + "=" + app_.Folder() + "big.bin"});
+    return url;
+  }
+
+  // The run with the wizard and without notices.
+  void PrepareWithWizard(TkxVarnel& engine) {
+    Prepare(engine);
+    engine.ShowMessages = TkxVarnelShowMessages{};
+    engine.Wizard.Enabled = true;
+  }
+
   // The fault server's requests for `url` since the test began.
   std::vector<Request> RequestsFor(const std::string& url) const {
     // As sent: the address's path and query, the escaped "=" decoded.
@@ -103,9 +119,7 @@ const Break kBreaks[] = {
 TEST_P(BrokenFile, GoesOnFromWhatIsOnDiskOrStartsOverCleanly) {
   const Break& row = GetParam();
   const std::string bytes = Content(row.size);
-  Publish("big.bin", bytes);
-  const std::string url = FaultUrl("big.bin", row.query);
-  PublishInfoFile({"#version=2.0", "#url=" + url + "=" + app_.Folder() + "big.bin"});
+  const std::string url = PublishRelease(bytes, row.query);
   TkxVarnel engine;
   Prepare(engine);
   EventLog events(engine);
@@ -135,13 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Breaks, BrokenFile, ::testing::ValuesIn(kBreaks),
 
 TEST_F(Resume, ServerThatBringsNothingNewIsGivenUpAfterThreeTriesWithTheWizardSayingSo) {
   // Every answer ends before its first byte.
-  Publish("big.bin", Content(100000));
-  const std::string url = FaultUrl("big.bin", "send%3D0");
-  PublishInfoFile({"#version=2.0", "#url=" + url + "=" + app_.Folder() + "big.bin"});
+  const std::string url = PublishRelease(Content(100000), "send%3D0");
   TkxVarnel engine;
-  Prepare(engine);
-  engine.ShowMessages = TkxVarnelShowMessages{};
-  engine.Wizard.Enabled = true;
+  PrepareWithWizard(engine);
   const EventLog events(engine);
   bool saidResuming = false;
   const auto started = std::chrono::steady_clock::now();
@@ -164,13 +174,10 @@ TEST_F(Resume, ServerThatBringsNothingNewIsGivenUpAfterThreeTriesWithTheWizardSa
 }
 
 TEST_F(Resume, CancelDuringThePauseEndsTheRunAtOnceAndKeepsTheSignedFile) {
-  Publish("big.bin", Content(1 << 20));
-  const std::string url = FaultUrl("big.bin", "send%3D300000");
-  PublishInfoFile({"#version=2.0", "#url=" + url + "=" + app_.Folder() + "big.bin"});
+  // Each answer ends after 300000 bytes.
+  const std::string url = PublishRelease(Content(1 << 20), "send%3D300000");
   TkxVarnel engine;
-  Prepare(engine);
-  engine.ShowMessages = TkxVarnelShowMessages{};
-  engine.Wizard.Enabled = true;
+  PrepareWithWizard(engine);
   const EventLog events(engine);
   std::size_t requestsAtCancel = 0;
   test::DriveWhile([&] { engine.CheckUpdate(false); },
