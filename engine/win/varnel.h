@@ -82,8 +82,10 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   bool CheckUpdate(bool CheckOnly);
   // Ends the run under way, once, from any stage: stops the transfer,
   // closes the wizard, deletes the run's pending files (and those of the
-  // temporary folder) and raises OnAborted. Without a run it only deletes
-  // the pending files of the temporary folder.
+  // temporary folder) and raises OnAborted. With RequireSignature the
+  // pending files of the release stay instead, in no queue, for its next
+  // run to check and go on from. Without a run it only deletes the pending
+  // files of the temporary folder.
   void AbortUpgrade();
   // Hands over to Swaplet and closes the program; empty Params mean
   // RestartParams followed by the method digit.
@@ -164,8 +166,8 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // accepted from InfoFileURL (and keeps its time as the newest); sets the
   // failure otherwise.
   bool AcceptSigningTime(VerifiedInfoFile& verified);
-  // Raises OnVerificationFailed, ends the run (with AbortUpgrade once
-  // downloads have begun) and shows the notice.
+  // Raises OnVerificationFailed, ends the run (once downloads have begun,
+  // as a cancel that deletes every pending file of it) and shows the notice.
   void RefuseRelease(const std::string& reason);
   // Ends the run without deleting anything and without an event: stops
   // the transfer and closes the wizard.
@@ -228,7 +230,7 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void HandOff(bool releaseReady, const std::string& Params);
   void StartSwaplet(const std::string& Params);
   // AbortUpgrade's clean-up: the pending files of the cancelled run and of
-  // the temporary folder.
+  // the temporary folder, unless the cancel keeps them.
   void DeleteRunFiles();
   // Whether Swaplet was started (directly or elevated).
   bool StartSwapletProcess(const std::string& Params);
