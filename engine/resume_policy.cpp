@@ -4,15 +4,16 @@
 
 namespace trevalle {
 
-void FileResume::RequestStarted(std::uint64_t sizeOnDisk, std::uint32_t from) {
-  // A request from the start writes the file anew.
-  sizeAtStart_ = from == 0 ? 0 : sizeOnDisk;
+void FileResume::RequestStarted(std::uint32_t from) {
   from_ = from;
   ++requests_;
 }
 
 std::optional<std::chrono::milliseconds> FileResume::Broken(std::uint64_t sizeOnDisk) {
-  if (sizeOnDisk > sizeAtStart_) tries_ = 0;
+  if (sizeOnDisk > mostOnDisk_) {
+    mostOnDisk_ = sizeOnDisk;
+    tries_ = 0;
+  }
   if (tries_ >= kResumeTries) return std::nullopt;
   return kFirstResumePause * (1 << tries_++);
 }

@@ -14,16 +14,17 @@ inline constexpr int kResumeTries = 3;
 // The pause before the first try; it doubles with each further one.
 inline constexpr std::chrono::milliseconds kFirstResumePause{500};
 
-// The breaks of the file being fetched. A break after new bytes counts as
-// a first one again: a link that keeps dropping still gets the file, one
-// that brings nothing is given up after kResumeTries.
+// The breaks of the file being fetched. A break that leaves more of the
+// file on disk than any before counts as a first one again: a link that
+// keeps dropping still gets the file, one that brings nothing new (also one
+// that sends the same first bytes again and again) is given up after
+// kResumeTries.
 class FileResume {
  public:
   // The run goes on to the next file.
   void FileStarted() { *this = {}; }
-  // A request of the file starts from byte `from` (0: the whole file),
-  // with `sizeOnDisk` bytes already there.
-  void RequestStarted(std::uint64_t sizeOnDisk, std::uint32_t from);
+  // A request of the file starts from byte `from` (0: the whole file).
+  void RequestStarted(std::uint32_t from);
   // The request broke off with `sizeOnDisk` bytes kept: the pause before
   // the next try, or nothing when the file is given up.
   std::optional<std::chrono::milliseconds> Broken(std::uint64_t sizeOnDisk);
@@ -36,7 +37,7 @@ class FileResume {
   int Tries() const { return tries_; }
 
  private:
-  std::uint64_t sizeAtStart_ = 0;
+  std::uint64_t mostOnDisk_ = 0;  // at any break of the file so far
   std::uint32_t from_ = 0;
   int requests_ = 0;
   int tries_ = 0;

@@ -55,7 +55,7 @@ void TkxVarnel::FetchCurrentFile() {
 }
 
 void TkxVarnel::StartFileRequest(std::uint32_t from) {
-  run_.Resume().RequestStarted(SizeOnDisk(currentFile_).value_or(0), from);
+  run_.Resume().RequestStarted(from);
   OutputFileName = currentFile_;
   ReleaseTransfer();
   ReadRange(from, 0);

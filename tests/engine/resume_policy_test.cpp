@@ -10,15 +10,15 @@ using namespace std::chrono_literals;
 TEST(FileResume, ThreeBreaksInARowThatBringNothingWithGrowingPausesThenGivesUp) {
   FileResume resume;
   resume.FileStarted();
-  resume.RequestStarted(0, 0);
+  resume.RequestStarted(0);
   EXPECT_TRUE(resume.FirstRequest());
   EXPECT_EQ(resume.Broken(0), 500ms);
-  resume.RequestStarted(0, 0);
+  resume.RequestStarted(0);
   EXPECT_FALSE(resume.FirstRequest());
   EXPECT_EQ(resume.Broken(0), 1000ms);
-  resume.RequestStarted(0, 0);
+  resume.RequestStarted(0);
   EXPECT_EQ(resume.Broken(0), 2000ms);
-  resume.RequestStarted(0, 0);
+  resume.RequestStarted(0);
   EXPECT_EQ(resume.Broken(0), std::nullopt);
   EXPECT_EQ(resume.Tries(), 3);
   // The next file has its own tries.
@@ -27,17 +27,21 @@ TEST(FileResume, ThreeBreaksInARowThatBringNothingWithGrowingPausesThenGivesUp) 
   EXPECT_TRUE(resume.FirstRequest());
 }
 
-TEST(FileResume, ABreakAfterNewBytesCountsAsAFirstOne) {
+TEST(FileResume, OnlyABreakBeyondWhatWasOnDiskBeforeCountsAsAFirstOne) {
   FileResume resume;
-  resume.RequestStarted(0, 0);
+  resume.RequestStarted(0);
   EXPECT_EQ(resume.Broken(100000), 500ms);
-  resume.RequestStarted(100000, 95904);
+  resume.RequestStarted(95904);
   EXPECT_EQ(resume.From(), 95904u);
   EXPECT_EQ(resume.Broken(100000), 1000ms);  // nothing new
   EXPECT_EQ(resume.Broken(250000), 500ms);   // new bytes: a first break again
-  // A request from the start writes the file anew: what it leaves is new.
-  resume.RequestStarted(250000, 0);
-  EXPECT_EQ(resume.Broken(4096), 500ms);
+  // Started over and cut again before the end of what was there: the same
+  // bytes once more are nothing new (a server that always sends the first
+  // half is given up).
+  resume.RequestStarted(0);
+  EXPECT_EQ(resume.Broken(250000), 1000ms);
+  EXPECT_EQ(resume.Broken(250000), 2000ms);
+  EXPECT_EQ(resume.Broken(250000), std::nullopt);
 }
 
 TEST(ResumePosition, OneBlockBeforeTheEndOrTheStart) {

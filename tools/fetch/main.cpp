@@ -107,7 +107,7 @@ class Fetch {
   }
 
   bool Request(std::uint32_t from, std::uint32_t to) {
-    resume_.RequestStarted(SizeOnDisk(), from);
+    resume_.RequestStarted(from);
     http_.ReleaseTransfer();
     return http_.ReadRange(from, to);
   }
