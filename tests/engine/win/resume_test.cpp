@@ -106,7 +106,8 @@ class BrokenFile : public Resume, public ::testing::WithParamInterface<Break> {}
 const Break kBreaks[] = {
     // One ranged request per cut, each going on from one block before the
     // end of what arrived.
-    {"CutAt30And60And90Percent", "cutat%3D30,60,90", 20 << 20, 4, 3, true},
+    // 20 MB; a quarter of it in the 32-bit build's emulated run.
+    {"CutAt30And60And90Percent", "cutat%3D30,60,90", (20 << 20) / test::kSlowdown, 4, 3, true},
     // The whole file again, into the file written anew.
     {"RangeIgnored", "cutat%3D50&cuts%3D1&ranges%3D0", 2 << 20, 2, 1, true},
     // 416, then the full-size probe (416 too), then the whole file.
