@@ -1,5 +1,5 @@
 #pragma once
-// The keys of the text table: the same 33 texts in every language.
+// The keys of the text table: the same 34 texts in every language.
 
 namespace trevalle {
 
@@ -37,6 +37,7 @@ enum TextKey : int {
   txConnectionLost = 30,
   txVerificationFailed = 31,  // a signed update that does not verify
   txUpdateFailed = 32,        // the swap failed and was rolled back
+  txResuming = 33,            // a broken download goes on
 };
 
 }  // namespace trevalle

@@ -11,14 +11,16 @@ bool UpdateRun::Begin(bool checkOnly, bool startedByTimer) {
   checkOnly_ = checkOnly;
   startedByTimer_ = startedByTimer;
   cancelled_ = false;
+  keepPendingFiles_ = false;
   finishHeld_ = false;
   return true;
 }
 
 void UpdateRun::MoveTo(RunStage stage) {
   if (!Busy() || stage == RunStage::kEnded) return;
+  const bool resuming = stage_ == RunStage::kWaitingToResume;
   stage_ = stage;
-  if (stage == RunStage::kDownloading) {
+  if (stage == RunStage::kDownloading && !resuming) {
     releaseReady_ = false;
     writtenFiles_.clear();
   }
@@ -30,6 +32,7 @@ void UpdateRun::BeginHandOff() {
     checkOnly_ = false;
     startedByTimer_ = false;
     cancelled_ = false;
+    keepPendingFiles_ = false;
   }
   stage_ = RunStage::kHandingOff;
 }
@@ -41,9 +44,10 @@ bool UpdateRun::End() {
   return true;
 }
 
-bool UpdateRun::Cancel() {
+bool UpdateRun::Cancel(PendingFiles pendingFiles) {
   if (!End()) return false;
   cancelled_ = true;
+  keepPendingFiles_ = pendingFiles == PendingFiles::kKeep;
   releaseReady_ = false;
   return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/resume_policy.h"
+
 namespace trevalle {
 
 // The stages of a run, in the order a run goes through them.
@@ -16,6 +18,7 @@ enum class RunStage {
   kChecking,           // the info file is being fetched
   kAsking,             // a newer release was found: the events and the upgrade question
   kDownloading,        // the release files are being fetched
+  kWaitingToResume,    // a release file broke off: the pause before it is fetched on
   kWaitingForRestart,  // every file is handled; the completed wizard waits for its OK
   kHandingOff,         // Swaplet is being written and started
 };
@@ -30,15 +33,21 @@ class UpdateRun {
   // under way.
   bool Begin(bool checkOnly, bool startedByTimer);
   // Moves the run under way on; does nothing once it has ended. Entering
-  // kDownloading starts a new set of files.
+  // kDownloading starts a new set of files, unless the run comes back
+  // from the pause before a resume.
   void MoveTo(RunStage stage);
   // The hand-off, at the end of a run or asked for by the program at any
   // time (a run of its own when none is under way).
   void BeginHandOff();
   // Ends the run; true only for the call that ended it.
   bool End();
+  // What a cancel does with the pending files of the run.
+  enum class PendingFiles {
+    kDelete,  // a release that is abandoned or not to be trusted
+    kKeep,    // a signed release: its next run goes on from them
+  };
   // Ends the run as cancelled; true only when this call ended it.
-  bool Cancel();
+  bool Cancel(PendingFiles pendingFiles = PendingFiles::kDelete);
 
   RunStage Stage() const { return stage_; }
   bool Busy() const { return stage_ != RunStage::kEnded; }
@@ -50,6 +59,8 @@ class UpdateRun {
   bool StartedByTimer() const { return startedByTimer_; }
   // The last run ended by a cancel.
   bool Cancelled() const { return cancelled_; }
+  // Whether the clean-up of that cancel leaves the pending files.
+  bool KeepsPendingFiles() const { return keepPendingFiles_; }
 
   // The files of the last download run were all handled, and it was not
   // cancelled: what it fetched may be handed to Swaplet, also later.
@@ -61,6 +72,9 @@ class UpdateRun {
   // download run, since a stopping transfer lets go of its file later.
   void NoteWrittenFile(const std::string& path);
   const std::vector<std::string>& WrittenFiles() const { return writtenFiles_; }
+
+  // The breaks of the release file being fetched.
+  FileResume& Resume() { return resume_; }
 
   // The user is being asked whether to abort. While the question is open
   // the run does not go past its downloads: a finish that comes meanwhile
@@ -79,9 +93,11 @@ class UpdateRun {
   bool startedByTimer_ = false;
   bool cancelled_ = false;
   bool releaseReady_ = false;
+  bool keepPendingFiles_ = false;
   int abortQuestions_ = 0;
   bool finishHeld_ = false;
   std::vector<std::string> writtenFiles_;
+  FileResume resume_;
 };
 
 }  // namespace trevalle

@@ -5,12 +5,13 @@
 #include "utils/info_file.h"
 
 namespace trevalle {
-namespace {
 
-const ReleaseFileEntry* FindEntry(const std::vector<ReleaseFileEntry>& files, std::string_view url) {
+const ReleaseFileEntry* FindReleaseFile(const std::vector<ReleaseFileEntry>& files, std::string_view url) {
   const auto found = std::find_if(files.begin(), files.end(), [&](const ReleaseFileEntry& f) { return f.url == url; });
   return found == files.end() ? nullptr : &*found;
 }
+
+namespace {
 
 Verification NotListed(std::string_view url) {
   return {VerificationFailure::fileNotListed,
@@ -38,7 +39,7 @@ VerifiedInfoFile VerifyInfoFile(std::string_view received, std::string_view text
     TkxStringList lines;
     BuildFileList(text, lines);
     for (int i = 0; i < lines.Count(); ++i) {
-      if (FindEntry(*files, lines.NamePart(i))) continue;
+      if (FindReleaseFile(*files, lines.NamePart(i))) continue;
       static_cast<Verification&>(result) = NotListed(lines.NamePart(i));
       return result;
     }
@@ -49,7 +50,7 @@ VerifiedInfoFile VerifyInfoFile(std::string_view received, std::string_view text
 
 Verification CheckReceivedFile(const std::vector<ReleaseFileEntry>& files, std::string_view url,
                                const FileDigest& received) {
-  const ReleaseFileEntry* entry = FindEntry(files, url);
+  const ReleaseFileEntry* entry = FindReleaseFile(files, url);
   if (!entry) return NotListed(url);
   if (received.size != entry->digest.size) {
     return {VerificationFailure::sizeMismatch, "the release file " + std::string(url) + " has " +

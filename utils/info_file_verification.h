@@ -34,6 +34,9 @@ struct VerifiedInfoFile : Verification {
 VerifiedInfoFile VerifyInfoFile(std::string_view received, std::string_view text, const EcdsaPublicKey& key,
                                 const SignatureVerifier& verifier);
 
+// The signed list's line of the release file fetched from `url`, or null.
+const ReleaseFileEntry* FindReleaseFile(const std::vector<ReleaseFileEntry>& files, std::string_view url);
+
 // A received release file (by the URL it came from) against the signed list.
 Verification CheckReceivedFile(const std::vector<ReleaseFileEntry>& files, std::string_view url,
                                const FileDigest& received);

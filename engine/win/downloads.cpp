@@ -52,6 +52,7 @@ void TkxVarnel::DownloadNextFile(bool First) {
     run_.MoveTo(RunStage::kDownloading);
     currentIndex_ = 0;
     verifiedFiles_.Clear();
+    BeginPendingRelease();
     if (Wizard.Enabled) {
       wizardCaption_ = MainWindowCaption() + L" Updater";
       ShowWizard(*wizardLink_,
@@ -78,9 +79,7 @@ void TkxVarnel::DownloadNextFile(bool First) {
   // The queue file names the final place of every file that has a target.
   if (!target.empty()) files_.SetValuePart(currentIndex_, local);
   currentFile_ = PendingFileName(local);
-  OutputFileName = currentFile_;
-  ReleaseTransfer();
-  Read();
+  FetchCurrentFile();
 }
 
 void TkxVarnel::FinishDownloads() {
@@ -117,6 +116,8 @@ void TkxVarnel::HandleResponseHeaders(std::int32_t ContentLength, double LastMod
   if (DownloadWizardForm* wizard = WizardForm()) {
     wizard->LFileSize.SetText(FormatText(txFileSize, {ContentLength / 1024.0}));
   }
+  // The file goes on after a break: it was offered, and accepted, once.
+  if (!run_.Resume().FirstRequest()) return;
   if (MiscFilesUpgrade == mfuOnlyIfSizeDifferent) {
     const std::string local(WithoutPendingSuffix(currentFile_));
     std::optional<std::int64_t> localSize;
@@ -150,6 +151,10 @@ void TkxVarnel::FileDownloaded() {
   // The server's time, as far as the file system's two-second form holds it.
   if (currentFileTime_ != 0) SetFileTimes(currentFile_, currentFileTime_, currentFileTime_, -1);
   if (RequireSignature && !ReceivedFileVerifies()) return;
+  FileReady();
+}
+
+void TkxVarnel::FileReady() {
   const UpdateRun::Id run = run_.Current();
   if (OnFileDone) OnFileDone(*this, currentFile_);
   if (run_.Still(run, RunStage::kDownloading)) DownloadNextFile(false);

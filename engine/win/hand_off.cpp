@@ -65,7 +65,12 @@ void TkxVarnel::RestartApplication(const std::string& Params) {
 void TkxVarnel::HandOff(bool releaseReady, const std::string& Params) {
   // A run cut short hands nothing of it to Swaplet: the program is only
   // started again.
-  if (!releaseReady) DeleteRunFiles();
+  if (releaseReady) {
+    // Its files are Swaplet's now: no later run goes on from them.
+    pendingRelease_.Forget();
+  } else {
+    DeleteRunFiles();
+  }
   StartSwaplet(Params.empty() ? DefaultSwapletParameters(RestartParams(), upgradeMethod_) : Params);
 }
 
@@ -129,6 +134,7 @@ void TkxVarnel::HandOffFailed(const std::wstring& reason) {
   DeleteFileW(Widen(QueueFilePath()).c_str());
   DeleteTempFiles(GetTempFolder(), SwapletFileName());
   verifiedFiles_.DeleteAll();
+  pendingRelease_.Forget();
   ReportFailedUpdate(reason);
 }
 

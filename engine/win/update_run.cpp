@@ -111,7 +111,8 @@ void TkxVarnel::EndUntrustedRun(const std::wstring& notice) {
     run_.End();
     SignalEvent(doneEvent_);
   } else {
-    AbortUpgrade();
+    // Nothing of a release that is not trusted stays.
+    CancelRun(UpdateRun::PendingFiles::kDelete);
   }
   if (ShowMessages.Contains(mVerificationFailed)) ShowNotice(notice, ikError);
 }
@@ -173,6 +174,8 @@ void TkxVarnel::HandleHTTPStatusError(std::int32_t StatusCode) {
 
 void TkxVarnel::HandleNoResponse() {
   if (!run_.In(RunStage::kChecking) && !run_.In(RunStage::kDownloading)) return;
+  // The server gone while a broken file is tried again: one more break.
+  if (run_.In(RunStage::kDownloading) && run_.Resume().Tries() > 0 && ResumeAfterBreak()) return;
   if (OnHostUnreachable) OnHostUnreachable(*this, URL, URLHostName());
   if (run_.StartedByTimer()) {
     // The automatic check tries again after AutoCheckDelay, without a notice.
@@ -191,6 +194,7 @@ void TkxVarnel::HandleSecurityFailure(const std::string& Reason) {
 
 void TkxVarnel::HandleConnectionBroken() {
   if (!run_.In(RunStage::kChecking) && !run_.In(RunStage::kDownloading)) return;
+  if (run_.In(RunStage::kDownloading) && ResumeAfterBreak()) return;
   Raise(OnConnLost);
   if (ShowMessages.Contains(mConnLost)) ShowNotice(GetText(txConnectionLost), ikError);
   StopTransfer();
@@ -214,13 +218,20 @@ void TkxVarnel::HandlePasswordRequired(const std::string& Realm, bool& TryAgain)
 
 void TkxVarnel::StopTransfer() {
   run_.End();
+  KillTimer(timerWindow_.get(), kResumeTimer);
   SignalEvent(doneEvent_);
   Abort(false, false);
   if (WizardForm()) FreeWizard();
 }
 
 void TkxVarnel::AbortUpgrade() {
-  if (!run_.Cancel()) {
+  // The pending files of a signed release wait for its next run; Swaplet
+  // installs only what its queue names.
+  CancelRun(RequireSignature ? UpdateRun::PendingFiles::kKeep : UpdateRun::PendingFiles::kDelete);
+}
+
+void TkxVarnel::CancelRun(UpdateRun::PendingFiles pendingFiles) {
+  if (!run_.Cancel(pendingFiles)) {
     // No run to end: what an unfinished update left in the temporary folder
     // goes all the same.
     DeleteTempFiles(GetTempFolder(), SwapletFileName());
@@ -232,10 +243,18 @@ void TkxVarnel::AbortUpgrade() {
 }
 
 void TkxVarnel::DeleteRunFiles() {
+  if (run_.KeepsPendingFiles()) {
+    DeleteFileW(Widen(SwapletFileName()).c_str());
+    // Kept for the next run, which checks them again: no hand-off of
+    // this one may list them.
+    verifiedFiles_.Clear();
+    return;
+  }
   DeleteTempFiles(GetTempFolder(), SwapletFileName());
   for (const std::string& file : run_.WrittenFiles()) DeleteFileW(Widen(file).c_str());
   // Checked files beside their targets: no later hand-off may list them.
   verifiedFiles_.DeleteAll();
+  pendingRelease_.Forget();
 }
 
 void TkxVarnel::HandleTransferAborted() {

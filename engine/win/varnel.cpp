@@ -17,7 +17,6 @@
 namespace trevalle::win {
 namespace {
 
-constexpr UINT_PTR kAutoCheckTimer = 1;
 constexpr wchar_t kTimerWindowClass[] = L"TkxVarnelTimerWindow";
 
 }  // namespace
@@ -96,6 +95,10 @@ void TkxVarnel::BindHandlers() {
     HandleTransferComplete(DataStream);
   };
   OnTransferDeclined = [this](TkxCustomHTTP&) { HandleTransferDeclined(); };
+  // A resumed file that was complete already.
+  OnNothingToTransfer = [this](TkxCustomHTTP&) {
+    if (run_.In(RunStage::kDownloading)) FileDownloaded();
+  };
   OnConnectionBroken = [this](TkxCustomHTTP&, const std::string&, std::int32_t, std::int32_t, TkxStream*) {
     HandleConnectionBroken();
   };
@@ -156,9 +159,13 @@ void TkxVarnel::AutoCheckTimerFired() {
 LRESULT TkxVarnel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam != kAutoCheckTimer) break;
+      if (wParam != kAutoCheckTimer && wParam != kResumeTimer) break;
       try {
-        AutoCheckTimerFired();
+        if (wParam == kAutoCheckTimer) {
+          AutoCheckTimerFired();
+        } else {
+          ResumeTimerFired();
+        }
       } catch (const std::exception& error) {
         // As the application shows any error nobody handled; the window
         // procedure itself goes on.

@@ -17,6 +17,7 @@
 #include "dialogs/win/texts.h"
 #include "engine/update_run.h"
 #include "engine/varnel_settings.h"
+#include "engine/win/pending_release_record.h"
 #include "engine/win/swaplet_starter.h"
 #include "engine/win/verified_files.h"
 #include "http/win/custom_http.h"
@@ -81,8 +82,10 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   bool CheckUpdate(bool CheckOnly);
   // Ends the run under way, once, from any stage: stops the transfer,
   // closes the wizard, deletes the run's pending files (and those of the
-  // temporary folder) and raises OnAborted. Without a run it only deletes
-  // the pending files of the temporary folder.
+  // temporary folder) and raises OnAborted. With RequireSignature the
+  // pending files of the release stay instead, in no queue, for its next
+  // run to check and go on from. Without a run it only deletes the pending
+  // files of the temporary folder.
   void AbortUpgrade();
   // Hands over to Swaplet and closes the program; empty Params mean
   // RestartParams followed by the method digit.
@@ -163,8 +166,8 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // accepted from InfoFileURL (and keeps its time as the newest); sets the
   // failure otherwise.
   bool AcceptSigningTime(VerifiedInfoFile& verified);
-  // Raises OnVerificationFailed, ends the run (with AbortUpgrade once
-  // downloads have begun) and shows the notice.
+  // Raises OnVerificationFailed, ends the run (once downloads have begun,
+  // as a cancel that deletes every pending file of it) and shows the notice.
   void RefuseRelease(const std::string& reason);
   // Ends the run without deleting anything and without an event: stops
   // the transfer and closes the wizard.
@@ -173,6 +176,8 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // shows `notice` with mVerificationFailed.
   void EndUntrustedRun(const std::wstring& notice);
   void StopTransfer();
+  // AbortUpgrade, with what becomes of the run's pending files.
+  void CancelRun(UpdateRun::PendingFiles pendingFiles);
   // The owner of the run's questions: the wizard when it is shown.
   HWND QuestionOwner() const;
   void ShowNotice(const std::wstring& text, int iconKind) const;
@@ -198,6 +203,21 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void FinishDownloads();
   void FileDownloaded();
   bool ReceivedFileVerifies();
+  // The current file is in place (and checked): OnFileDone, the next file.
+  void FileReady();
+
+  // Resuming.
+  // The record of the signed release's pending files: those of another
+  // release go.
+  void BeginPendingRelease();
+  // The current file: kept when an earlier run of this release completed
+  // it, fetched on from what it left, or fetched whole.
+  void FetchCurrentFile();
+  void StartFileRequest(std::uint32_t from);
+  // After a break: the pause before the file is fetched on begins; false
+  // when the file is given up.
+  bool ResumeAfterBreak();
+  void ResumeTimerFired();
   // The lost-file question: skip the file (the next one starts) or abort.
   void LostFile(std::int32_t ErrorCode, const std::wstring& text, const std::wstring& caption);
   // The abort question of the wizard was answered: a finish held back for
@@ -210,7 +230,7 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   void HandOff(bool releaseReady, const std::string& Params);
   void StartSwaplet(const std::string& Params);
   // AbortUpgrade's clean-up: the pending files of the cancelled run and of
-  // the temporary folder.
+  // the temporary folder, unless the cancel keeps them.
   void DeleteRunFiles();
   // Whether Swaplet was started (directly or elevated).
   bool StartSwapletProcess(const std::string& Params);
@@ -233,6 +253,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // the run); the notice of a failed swap, once the program's windows are up.
   static constexpr UINT kFinishHeldDownloads = WM_APP + 1;
   static constexpr UINT kShowFailureNotice = WM_APP + 2;
+  // Timers of that window.
+  static constexpr UINT_PTR kAutoCheckTimer = 1;
+  static constexpr UINT_PTR kResumeTimer = 2;
 
   inline static std::string swapletFileName_;
   inline static std::wstring wizardCaption_;
@@ -240,6 +263,7 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   TkxStringList files_;
   std::vector<ReleaseFileEntry> signedFiles_;   // the verified info file's list
   VerifiedFiles verifiedFiles_;                 // pending files of this download run that match it
+  PendingReleaseRecord pendingRelease_;         // the signed release's pending files, for its next run
   UpdateRun run_;
   bool upgradeAvailable_ = false;
   bool autoCheckFired_ = false;

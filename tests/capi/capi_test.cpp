@@ -272,11 +272,14 @@ TEST_F(CApi, ACallbackThatReturnsAnErrorEndsTheRunAndInstallsNothing) {
     const char* name;
     int Seen::*answer;
     int value;
+    // What was written of the signed release stays, in no queue, for the
+    // next run to check and go on from.
+    bool keepsPendingFile;
   };
   const Case cases[] = {
-      {"update_available", &Seen::updateAvailableAnswer, 7},
-      {"progress", &Seen::progressAnswer, -1},
-      {"downloaded", &Seen::downloadedAnswer, -1},
+      {"update_available", &Seen::updateAvailableAnswer, 7, false},
+      {"progress", &Seen::progressAnswer, -1, true},
+      {"downloaded", &Seen::downloadedAnswer, -1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +294,7 @@ TEST_F(CApi, ACallbackThatReturnsAnErrorEndsTheRunAndInstallsNothing) {
     EXPECT_FALSE(fs::exists(temp_.Path() / L"UpgraderQueue.txt"));
     EXPECT_TRUE(WaitUntil([&] {
       ServeMessages();
-      return PendingFilesIn(temp_.Path()).empty();
+      return PendingFilesIn(temp_.Path()).empty() != c.keepsPendingFile;
     }));
     EXPECT_EQ(trevalle_updater_destroy(updater_), TREVALLE_OK);
     updater_ = nullptr;

@@ -50,6 +50,24 @@ TEST(UpdateRun, FinishWaitsForAnOpenAbortQuestion) {
   EXPECT_FALSE(run.ReleaseReady());
 }
 
+TEST(UpdateRun, ThePauseBeforeAResumeKeepsTheRunsFilesAndACancelSaysWhetherTheyStay) {
+  UpdateRun run;
+  run.Begin(false, false);
+  run.MoveTo(RunStage::kDownloading);
+  run.NoteWrittenFile("a.uTMP");
+  run.MoveTo(RunStage::kWaitingToResume);
+  run.MoveTo(RunStage::kDownloading);
+  EXPECT_EQ(run.WrittenFiles().size(), 1u);
+  run.MoveTo(RunStage::kWaitingToResume);
+  EXPECT_TRUE(run.Cancel(UpdateRun::PendingFiles::kKeep));
+  EXPECT_TRUE(run.KeepsPendingFiles());
+  // The next run's cancel decides afresh.
+  run.Begin(false, false);
+  EXPECT_FALSE(run.KeepsPendingFiles());
+  EXPECT_TRUE(run.Cancel());
+  EXPECT_FALSE(run.KeepsPendingFiles());
+}
+
 TEST(UpdateRun, HandOffOutsideARunIsARunOfItsOwn) {
   UpdateRun run;
   run.BeginHandOff();

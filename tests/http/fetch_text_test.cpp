@@ -42,6 +42,10 @@ TEST(FetchOptions, SettingsFromTheCommandLine) {
   EXPECT_FALSE(o.AbortDelete);
   EXPECT_EQ(o.Progress, ProgressOutput::kSilent);
   EXPECT_EQ(o.AbortAfter, 8192u);
+  EXPECT_FALSE(o.ResumeAuto);
+  const auto automatic = Parse({"http://h/f", "-o", "out.bin", "--resume", "auto"});
+  ASSERT_TRUE(std::holds_alternative<FetchOptions>(automatic));
+  EXPECT_TRUE(std::get<FetchOptions>(automatic).ResumeAuto);
 }
 
 TEST(FetchOptions, MistakesAreNamed) {
@@ -57,6 +61,7 @@ TEST(FetchOptions, MistakesAreNamed) {
       {{"u", "--access", "sideways"}, "--access: preconfig, direct or proxy"},
       {{"u", "--proxy", "nohost"}, "--proxy: HOST:PORT"},
       {{"u", "--range", "7"}, "--range: FROM-[TO]"},
+      {{"u", "--resume", "later"}, "--resume: FROM[-TO] or auto"},
   };
   for (const auto& row : rows) {
     const auto parsed = Parse(row.args);

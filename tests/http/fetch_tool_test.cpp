@@ -135,5 +135,35 @@ TEST(FetchTool, EventsExitCodesAndOutput) {
   RemoveFile(output);
 }
 
+TEST(FetchTool, ResumeAutoGoesOnThroughBreaksAndSaysWhatTheServerMadeOfEachResume) {
+  const Servers& s = TestServers();
+  const std::string output = WorkFolder() + "resumed.bin";
+  const std::string nonce = std::to_string(GetTickCount64());
+  const struct {
+    std::string query;
+    std::vector<std::string> decisions;
+  } rows[] = {
+      {"cutat=30,60,90", {"resumed", "resumed", "resumed"}},
+      {"cutat=50&cuts=1&ranges=0", {"started over"}},
+  };
+  for (const auto& row : rows) {
+    RemoveFile(output);
+    const std::string url = s.Fault("/data?size=2000000&seed=3&nonce=" + nonce + "&" + row.query);
+    const FetchRun run = RunFetch("\"" + url + "\" -o \"" + output + "\" --resume auto --progress none");
+    EXPECT_EQ(run.exitCode, 0u) << row.query;
+    std::vector<std::string> decisions;
+    const std::string prefix = "{\"resume\":{\"file\":";
+    for (const std::string& line : run.lines) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      EXPECT_NE(line.find("\"from\":"), std::string::npos) << line;
+      const std::size_t at = line.find("\"decision\":\"") + 12;
+      decisions.push_back(line.substr(at, line.find('"', at) - at));
+    }
+    EXPECT_EQ(decisions, row.decisions) << row.query;
+    EXPECT_TRUE(ReadFileBytes(output) == Pattern(2000000, 3)) << row.query;
+  }
+  RemoveFile(output);
+}
+
 }  // namespace
 }  // namespace trevalle::win::testing

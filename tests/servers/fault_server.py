@@ -83,6 +83,17 @@ class LocalFile:
             return f.read(length)
 
 
+class Changed:
+    """The same resource after a change on the server: every byte one more."""
+    _NEXT = bytes((i + 1) & 0xFF for i in range(256))
+
+    def __init__(self, content):
+        self.content, self.size, self.mtime = content, content.size, content.mtime
+
+    def read(self, offset, length):
+        return self.content.read(offset, length).translate(self._NEXT)
+
+
 def http_date(seconds):
     return email.utils.formatdate(seconds, usegmt=True)
 
@@ -298,6 +309,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # ----------------------------------------------------------- routing
     def route(self, path):
+        # Which request of this address (path and query) this is, from 1:
+        # what cuts= and changeafter= go by.
+        self.nth = self.server.count_request(self.path)
         size = max(0, self.int_param("size", 1024))
         seed = self.int_param("seed", 0)
         routes = {
@@ -396,6 +410,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Sends content, honouring Range, shaped by the arguments; any of
         them can also be given as a query parameter of the same name."""
         send = self.int_param("send", send) if "send" in self.query else send
+        always416 = self.param("always", "1" if always416 else "0") == "1"
+        # Past the first `cuts` requests of the address, nothing is cut.
+        cuts_over = self.nth > self.int_param("cuts", self.nth)
+        if cuts_over:
+            send = None
+        if self.nth > self.int_param("changeafter", self.nth):
+            content = Changed(content)
         stall = self.param("stall", "1" if stall else "0") == "1"
         rst = self.param("rst", "1" if rst else "0") == "1"
         nolength = self.param("nolength", "1" if nolength else "0") == "1"
@@ -437,7 +458,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command == "HEAD":
             return
 
-        cut = self.scheduled_cut(size, first)
+        cut = None if cuts_over else self.scheduled_cut(size, first)
         if cut is not None:
             send = cut if send is None else min(send, cut)
         limit = length if send is None else max(0, min(send, length))
@@ -497,7 +518,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.log_path = options.log
         self.lock = threading.Lock()
         self.active = 0
+        self.requests = {}  # request target -> how many came
         self.last_activity = time.monotonic()
+
+    def count_request(self, target):
+        with self.lock:
+            self.requests[target] = self.requests.get(target, 0) + 1
+            return self.requests[target]
 
     def connection_opened(self):
         with self.lock:

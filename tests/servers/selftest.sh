@@ -105,6 +105,15 @@ expect "date headers" "Last-Modified: Wed, 21 Oct 2015 07:28:00 GMT|no Date" \
 expect "cut at 30%" "200 300000 18" "$(fetch "$f/data?size=1000000&cutat=30,60,90")"
 expect "resumed, cut at 60%" "206 310000 18" "$(fetch -r 290000- "$f/data?size=1000000&cutat=30,60,90")"
 expect "resumed past the last cut" "206 50000 0" "$(fetch -r 950000- "$f/data?size=1000000&cutat=30,60,90")"
+# Faults of one address that happen once: a cut, then a change on the server.
+expect "first request cut" "200 300000 18" "$(fetch "$f/data?size=1000000&cutat=30&cuts=1")"
+expect "second request whole" "206 700000 0" "$(fetch -r 300000- "$f/data?size=1000000&cutat=30&cuts=1")"
+fetch "$f/data?size=1000&changeafter=1" >/dev/null
+fetch "$f/data?size=1000&changeafter=1" >/dev/null
+pattern 0 1000 0
+python3 -c 'import sys; a, b = (open(f, "rb").read() for f in sys.argv[1:]); sys.exit(b != bytes((x + 1) & 255 for x in a))' \
+  "$dir/expected" "$dir/body" || fail "changeafter: later requests get every byte one more"
+expect "every range refused" "416" "$(fetch -r 0- "$f/data?size=1000&always=1" | cut -d' ' -f1)"
 [ "$(wc -l <"$dir/fault.log")" -gt 10 ] || fail "fault.log holds the requests"
 
 "$here/servers.sh" stop "$dir"

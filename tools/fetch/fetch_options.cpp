@@ -80,8 +80,9 @@ const std::map<std::string_view, Handler>& OptionsWithValue() {
        }},
       {"--resume",
        [](Parser& p, std::string_view v) {
+         if (v == "auto") return p.options.ResumeAuto = true;
          const auto range = v.find('-') == std::string_view::npos ? ByteRange(std::string(v) + "-") : ByteRange(v);
-         if (!range) p.error = "--resume: FROM[-TO]";
+         if (!range) p.error = "--resume: FROM[-TO] or auto";
          if (range) std::tie(p.options.ResumeFrom, p.options.ResumeTo) = *range;
          return range.has_value();
        }},
@@ -202,6 +203,8 @@ std::string_view FetchUsage() {
          "  --auth-tries N          answer a 401 or 407 with \"try again\" N times (default 1)\n"
          "  --range FROM-[TO]       the Range setting\n"
          "  --resume FROM[-TO]      resume positions (a file output keeps its first FROM bytes)\n"
+         "  --resume auto           go on from what FILE holds, and again after each break\n"
+         "                          (3 tries in a row without new bytes, pauses 0.5, 1, 2 s)\n"
          "  --buffer N              bytes per block (255 to 2147483647, default 4096)\n"
          "  --connect-timeout MS, --receive-timeout MS, --send-timeout MS\n"
          "  --post DATA             form body (a POST)\n"

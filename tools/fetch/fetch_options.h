@@ -21,6 +21,9 @@ struct FetchOptions {
   std::string Username, Password;
   TkxHTTPRange Range;
   std::uint32_t ResumeFrom = 0, ResumeTo = 0;
+  // "--resume auto": from what the output file holds, and again after each
+  // break, as the update engine does.
+  bool ResumeAuto = false;
   std::optional<std::uint32_t> BufferSize;
   TkxHTTPTimeouts Timeouts;
   std::optional<std::string> PostData;

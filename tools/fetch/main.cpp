@@ -3,16 +3,21 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "engine/resume_policy.h"
 #include "http/win/custom_http.h"
+#include "utils/win/file_times.h"
 #include "tools/fetch/fetch_options.h"
 #include "tools/fetch/json_line.h"
 #include "utils/win/wide.h"
@@ -49,13 +54,18 @@ class Fetch {
     BindEvents();
   }
 
-  // Runs the transfer to its outcome; whether it completed.
+  // Runs the transfer to its outcome (with --resume auto, through its
+  // breaks); whether it completed.
   bool Run() {
     if (!Start()) return false;
-    while (http_.TransferActive() || http_.IsBusy()) {
+    while (http_.TransferActive() || http_.IsBusy() || resumeAt_) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      if (resumeAt_ && std::chrono::steady_clock::now() >= *resumeAt_ && !http_.IsBusy()) {
+        resumeAt_.reset();
+        if (!Request(ResumePosition(SizeOnDisk(), http_.TransferBufferSize()), 0)) return false;
+      }
     }
     return completed_;
   }
@@ -92,8 +102,27 @@ class Fetch {
     }
   }
 
+  std::uint64_t SizeOnDisk() const {
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(GetFileSize64(options_.OutputFile), 0));
+  }
+
+  bool Request(std::uint32_t from, std::uint32_t to) {
+    resume_.RequestStarted(from);
+    http_.ReleaseTransfer();
+    return http_.ReadRange(from, to);
+  }
+
+  // After a break with --resume auto: the pause before the next request,
+  // or false when the file is given up.
+  bool ResumeAfterBreak() {
+    const auto pause = resume_.Broken(SizeOnDisk());
+    if (pause) resumeAt_ = std::chrono::steady_clock::now() + *pause;
+    return pause.has_value();
+  }
+
   bool Start() {
-    if (options_.SendFile.empty()) return http_.ReadRange(options_.ResumeFrom, options_.ResumeTo);
+    if (options_.ResumeAuto) return Request(ResumePosition(SizeOnDisk(), http_.TransferBufferSize()), 0);
+    if (options_.SendFile.empty()) return Request(options_.ResumeFrom, options_.ResumeTo);
     std::ifstream file(std::filesystem::path(Widen(options_.SendFile)), std::ios::binary);
     if (!file) {
       Print(Event("error").Add("message", "cannot read " + options_.SendFile));
@@ -127,6 +156,15 @@ class Fetch {
                                      const std::string& location, double date, double lastModified,
                                      double expires, const std::string& etag, bool& continueDownload) {
       if (options_.Decline) continueDownload = false;
+      if (resume_.From() != 0) {
+        // What the server made of a resumed request.
+        JsonLine decision;
+        decision.Add("file", options_.OutputFile)
+            .Add("from", std::int64_t{resume_.From()})
+            .Add("status", std::int64_t{status})
+            .Add("decision", DecisionText(DecisionFor(status)));
+        Print(JsonLine().AddRaw("resume", decision.Text()));
+      }
       Print(Event("OnResponseHeaders")
                 .Add("StatusCode", std::int64_t{status})
                 .Add("RawHeaders", raw)
@@ -199,6 +237,7 @@ class Fetch {
           .Add("TransferSize", std::int64_t{size})
           .Add("BytesTransferred", std::int64_t{transferred});
       Print(AddStream(line, stream));
+      if (options_.ResumeAuto) ResumeAfterBreak();
     };
     http_.OnHTTPStatusError = [this](TkxCustomHTTP&, std::int32_t status, TkxStream* stream) {
       JsonLine line = Event("OnHTTPStatusError");
@@ -231,6 +270,8 @@ class Fetch {
 
   const FetchOptions& options_;
   TkxCustomHTTP http_;
+  FileResume resume_;
+  std::optional<std::chrono::steady_clock::time_point> resumeAt_;
   int authTries_;
   bool aborted_ = false;
   bool completed_ = false;

@@ -1,7 +1,8 @@
 // A cancel ends an update run exactly once, whatever else happens at that
 // moment: a question open, the last file completing, the worker just done, a
-// "Download" click. Each ends with nothing handed to Swaplet, no pending file
-// of the run anywhere and OnAborted once. The wizard's cancel is the user's;
+// "Download" click. Each ends with nothing handed to Swaplet and OnAborted
+// once; an unsigned run leaves no pending file anywhere, a signed release
+// keeps its own for its next run (none of them in a queue). The wizard's cancel is the user's;
 // AbortUpgrade from a posted message is the program's.
 #include <gmock/gmock.h>
 
@@ -17,6 +18,7 @@
 namespace trevalle::win::testing {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -61,11 +63,13 @@ class MainThreadPost {
 class Cancel : public EngineTest {
  protected:
   // The run as Trevalle shows it: the wizard and the lost-file question, no
-  // notices. Unsigned, so that the fault server's files can be released.
-  void Run(TkxVarnel& engine, const std::function<void()>& script) {
+  // notices. Unsigned unless asked, so that the fault server's files can be
+  // released.
+  void Run(TkxVarnel& engine, const std::function<void()>& script) { Run(engine, false, script); }
+  void Run(TkxVarnel& engine, bool signedRelease, const std::function<void()>& script) {
     engine.ShowMessages = TkxVarnelShowMessages{mLostFile};
     engine.Wizard.Enabled = true;
-    engine.RequireSignature = false;
+    engine.RequireSignature = signedRelease;
     test::DriveWhile([&] { engine.CheckUpdate(false); }, script);
     // A stopped transfer lets go of its file a moment after the cancel.
     test::PumpMessages(500ms);
@@ -227,35 +231,50 @@ TEST_F(Cancel, WithTheUpgradeQuestionOpenThenYes) {
 }
 
 TEST_F(Cancel, DownloadClickedDuringTheRunAndRightAfterTheCancel) {
-  // Into the temporary folder, where Swaplet would install a partial
-  // executable left behind.
-  PublishUnsignedInfoFile({"#version=2.0", "#url=" + Slow(temp_.Folder() + "slow.exe")});
-  TkxVarnel engine;
-  Prepare(engine);
-  const EventLog events(engine);
-  std::atomic<int> aborted = 0;
-  engine.OnFileStart = [&](TkxVarnel&, const std::string&, std::int32_t, double, bool&) {
-    engine.CheckUpdate(false);
-  };
-  engine.OnAborted = [&](TkxVarnel&) {
-    ++aborted;
-    engine.CheckUpdate(false);
-  };
-  Run(engine, [&] {
-    HWND wizard = WaitForWizard();
-    ASSERT_TRUE(wizard);
-    ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(temp_.Path() / L"slow.exe.ueTMP"); }));
-    HWND confirm = AskToAbort(wizard);
-    ASSERT_TRUE(confirm);
-    Answer(confirm, IDYES);
-    ASSERT_TRUE(test::WaitUntil([&] { return aborted > 0; }));
-  });
-  test::PumpMessages(1500ms);  // the rest of the slow transfer, had it gone on
-  EXPECT_EQ(aborted, 1);
-  EXPECT_EQ(std::ranges::count(events.Names(), "OnBeginUpgrade"), 1);
-  EXPECT_FALSE(events.Has("OnEndUpgrade"));
-  EXPECT_THAT(starts_->direct, IsEmpty());
-  EXPECT_THAT(PendingFiles(), IsEmpty());
+  for (const bool signedRelease : {false, true}) {
+    SCOPED_TRACE(signedRelease ? "signed" : "unsigned");
+    starts_->direct.clear();
+    // Into the temporary folder, where Swaplet installs every pending
+    // executable of an unsigned update: a partial one must not stay. A
+    // signed update's Swaplet installs only what its queue names.
+    const std::vector<std::string> lines = {"#version=2.0", "#url=" + Slow(temp_.Folder() + "slow.exe")};
+    if (signedRelease) {
+      PublishInfoFile(lines);
+    } else {
+      PublishUnsignedInfoFile(lines);
+    }
+    TkxVarnel engine;
+    Prepare(engine);
+    const EventLog events(engine);
+    std::atomic<int> aborted = 0;
+    engine.OnFileStart = [&](TkxVarnel&, const std::string&, std::int32_t, double, bool&) {
+      engine.CheckUpdate(false);
+    };
+    engine.OnAborted = [&](TkxVarnel&) {
+      ++aborted;
+      engine.CheckUpdate(false);
+    };
+    Run(engine, signedRelease, [&] {
+      HWND wizard = WaitForWizard();
+      ASSERT_TRUE(wizard);
+      ASSERT_TRUE(test::WaitUntil([&] { return fs::exists(temp_.Path() / L"slow.exe.ueTMP"); }));
+      HWND confirm = AskToAbort(wizard);
+      ASSERT_TRUE(confirm);
+      Answer(confirm, IDYES);
+      ASSERT_TRUE(test::WaitUntil([&] { return aborted > 0; }));
+    });
+    test::PumpMessages(1500ms);  // the rest of the slow transfer, had it gone on
+    EXPECT_EQ(aborted, 1);
+    EXPECT_EQ(std::ranges::count(events.Names(), "OnBeginUpgrade"), 1);
+    EXPECT_FALSE(events.Has("OnEndUpgrade"));
+    EXPECT_THAT(starts_->direct, IsEmpty());
+    if (signedRelease) {
+      EXPECT_THAT(PendingFiles(), ElementsAre("slow.exe.ueTMP"));
+      EXPECT_LT(fs::file_size(temp_.Path() / L"slow.exe.ueTMP"), 300u * 1024);
+    } else {
+      EXPECT_THAT(PendingFiles(), IsEmpty());
+    }
+  }
 }
 
 }  // namespace

@@ -119,10 +119,10 @@ TEST_F(HandOff, RefusedElevationPromptAbortsSaysSoAndKeepsTheProgramRunning) {
   EXPECT_THAT(notice, HasSubstr(L"ShellExecuteEx"));
   EXPECT_THAT(starts_->elevated, ElementsAre(std::pair{SwapletPath(), " " + ProcessArgument() + " \"" +
                                                                           AppExePath() + "\" +/afterupgrade0"}));
-  // Nothing of the update is left in the temporary folder, and the program
-  // does not close.
+  // Swaplet's copy goes and the program does not close; the checked file
+  // of the signed release stays for its next run, which need not fetch it.
   EXPECT_FALSE(fs::exists(SwapletPath()));
-  EXPECT_FALSE(fs::exists(temp_.Path() / L"Tool.exe.ueTMP"));
+  EXPECT_TRUE(fs::exists(temp_.Path() / L"Tool.exe.ueTMP"));
   const std::vector<std::string> names = events.Names();
   EXPECT_EQ(std::ranges::count(names, "OnAborted"), 1);
   EXPECT_THAT(names, ::testing::Not(::testing::Contains("OnDoOwnCloseAppMethod")));

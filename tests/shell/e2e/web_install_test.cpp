@@ -14,6 +14,7 @@
 namespace trevalle::test {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -254,11 +255,14 @@ TEST_F(LostFile, AnsweredYesIsSkippedAndTheRestInstalled) {
   EXPECT_FALSE(fs::exists(scene.App() / L"missing.dat"));
 }
 
-TEST_F(LostFile, AnsweredNoAbortsAndRemovesThePendingFiles) {
+TEST_F(LostFile, AnsweredNoAbortsAndKeepsTheCheckedFileForTheNextRun) {
   Scene scene(L"LostFileNo");
   const StartedProcess trevalle = RunWithLostFile(scene, IDNO);
   EXPECT_TRUE(WaitUntil([&] { return !FindProgramWindow(trevalle.id, kWizardTitle, kFormClass); }));
-  EXPECT_TRUE(WaitUntil([&] { return PendingFilesIn(scene.Temp()).empty(); }));
+  // The first file arrived and matched the signed list: in no queue, it
+  // waits for the next run of this release.
+  EXPECT_THAT(PendingFilesIn(scene.Temp()), ElementsAre(L"Trevalle.exe.ueTMP"));
+  EXPECT_FALSE(fs::exists(scene.Temp() / L"UpgraderQueue.txt"));
   EXPECT_TRUE(FindProgramWindow(trevalle.id, kMainTitle, kFormClass));
   EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "1.0");
 }
@@ -397,12 +401,14 @@ TEST_F(WebInstall, CancelInTheWizardAsksFirstThenAborts) {
   EXPECT_TRUE(WaitUntil([&] { return currentFile() > before; }));
   EXPECT_TRUE(IsWindowVisible(wizard));
 
-  // Yes: the wizard goes, and so does the partly downloaded file.
+  // Yes: the wizard goes; the partly downloaded file of the signed release
+  // stays for the next run to go on from, and nothing is handed to Swaplet.
   Click(ButtonOf(wizard, L"&Cancel"));
   ASSERT_TRUE(WaitUntil([&] { return (confirm = FindProgramWindow(trevalle.id, kAppTitle, L"#32770")) != nullptr; }));
   AnswerMessageBox(confirm, IDYES);
   EXPECT_TRUE(WaitUntilGone(wizard));
-  EXPECT_TRUE(WaitUntil([&] { return PendingFilesIn(scene.Temp()).empty(); }, 5s));
+  EXPECT_FALSE(PendingFilesIn(scene.Temp()).empty());
+  EXPECT_FALSE(fs::exists(scene.Temp() / L"UpgraderQueue.txt"));
   EXPECT_TRUE(FindProgramWindow(trevalle.id, kMainTitle, kFormClass));
 }
 
