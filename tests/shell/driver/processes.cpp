@@ -67,25 +67,42 @@ std::wstring ImagePathOf(DWORD processId) {
   return path;
 }
 
-std::optional<std::wstring> CommandLineOf(DWORD processId) {
-  // Read from the process's own parameter block, where its start-up code
-  // finds it too.
-  const win::KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-  if (!process) return std::nullopt;
+namespace {
+
+std::optional<std::wstring> ReadCommandLine(HANDLE process) {
   PROCESS_BASIC_INFORMATION basic{};
-  if (NtQueryInformationProcess(process.get(), ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) {
+  if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) {
     return std::nullopt;
   }
   PEB peb{};
   RTL_USER_PROCESS_PARAMETERS parameters{};
-  if (!ReadProcessMemory(process.get(), basic.PebBaseAddress, &peb, sizeof peb, nullptr) ||
-      !ReadProcessMemory(process.get(), peb.ProcessParameters, &parameters, sizeof parameters, nullptr)) {
+  if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) ||
+      !ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters, nullptr)) {
     return std::nullopt;
   }
   std::wstring commandLine(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
-  if (!ReadProcessMemory(process.get(), parameters.CommandLine.Buffer, commandLine.data(),
-                         parameters.CommandLine.Length, nullptr)) {
+  if (!ReadProcessMemory(process, parameters.CommandLine.Buffer, commandLine.data(), parameters.CommandLine.Length,
+                         nullptr)) {
     return std::nullopt;
+  }
+  return commandLine;
+}
+
+}  // namespace
+
+std::optional<std::wstring> CommandLineOf(DWORD processId) {
+  // Read from the process's own parameter block, where its start-up code
+  // finds it too. A process that has only just appeared may not have its
+  // block filled in yet (seen as zeros under the emulated 32-bit Wine):
+  // read again for a while.
+  const win::KernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  if (!process) return std::nullopt;
+  const ULONGLONG limit = GetTickCount64() + 10000;
+  std::optional<std::wstring> commandLine = ReadCommandLine(process.get());
+  while ((!commandLine || commandLine->empty() || commandLine->find(L'\0') != std::wstring::npos) &&
+         GetTickCount64() < limit) {
+    Sleep(100);
+    commandLine = ReadCommandLine(process.get());
   }
   return commandLine;
 }
