@@ -25,16 +25,10 @@ bool HasPicture(HBITMAP bitmap) {
   return bitmap && GetObjectW(bitmap, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0;
 }
 
-// The standard question box, in the reading order of the language in use;
-// on Windows two right-to-left marks opening the caption also mirror it.
+// The standard question box, in the reading order of the language in use.
 int AskYesNo(HWND owner, const std::wstring& question) {
-  std::wstring caption = Application::Instance().Title();
-  UINT type = MB_YESNO | MB_ICONQUESTION;
-  if (TextsReadRightToLeft()) {
-    caption = L"\u200F\u200F" + caption;
-    type |= MB_RTLREADING | MB_RIGHT;
-  }
-  return MessageBoxW(owner, question.c_str(), caption.c_str(), type);
+  const MessageBoxLook look = InReadingOrder(Application::Instance().Title(), MB_YESNO | MB_ICONQUESTION);
+  return MessageBoxW(owner, question.c_str(), look.caption.c_str(), look.style);
 }
 
 constexpr int kTitleHeight = 19;

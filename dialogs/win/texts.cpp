@@ -34,6 +34,11 @@ void LanguageSetting::Set(TkxVarnelLanguage value) {
 
 bool TextsReadRightToLeft() { return ReadsRightToLeft(LanguageOfTextBase(TextBase())); }
 
+MessageBoxLook InReadingOrder(std::wstring caption, unsigned int style) {
+  if (!TextsReadRightToLeft()) return {std::move(caption), style};
+  return {L"\u200F\u200F" + caption, style | MB_RTLREADING | MB_RIGHT};
+}
+
 // Thai and Hebrew show in interface faces made for them (Windows' own):
 // not every system's dialog face has their letters (Wine's has neither),
 // and where such a face is missing the font mapper still finds one with

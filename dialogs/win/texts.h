@@ -30,6 +30,15 @@ class LanguageSetting {
 // mirrored.
 bool TextsReadRightToLeft();
 
+// A standard message box's caption and style in the reading order of the
+// language in use: right-aligned, right-to-left reading, and two
+// right-to-left marks opening the caption, which also mirror it on Windows.
+struct MessageBoxLook {
+  std::wstring caption;
+  unsigned int style = 0;
+};
+MessageBoxLook InReadingOrder(std::wstring caption, unsigned int style);
+
 // The dialog font for the language in use.
 ui::FontSpec TextsDialogFont();
 

@@ -1,6 +1,7 @@
 // The download phase of a run: each release file in list order to its
 // pending name, the wizard's figures, and the end of the phase.
 #include "dialogs/ui/thread_windows.h"
+#include "dialogs/win/texts.h"
 #include "engine/pending_name.h"
 #include "engine/progress.h"
 #include "engine/size_rule.h"
@@ -191,8 +192,8 @@ void TkxVarnel::LostFile(std::int32_t ErrorCode, const std::wstring& text, const
   if (ShowMessages.Contains(mLostFile) && run_.Still(run, RunStage::kDownloading)) {
     // Modal to every window of the program: the wizard behind it cannot
     // cancel, and the program cannot start another run, while it is open.
-    continueUpgrade = ui::ModalMessageBox(QuestionOwner(), text, caption,
-                                          MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) == IDYES;
+    const MessageBoxLook look = InReadingOrder(caption, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
+    continueUpgrade = ui::ModalMessageBox(QuestionOwner(), text, look.caption, look.style) == IDYES;
   }
   // Cancelled meanwhile (by the event's handler, or while the question was
   // open): that cancel was the end of the run.

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "dialogs/language.h"
+#include "dialogs/win/texts.h"
 #include "engine/win/varnel.h"
 #include "tests/engine/win/engine_test.h"
 #include "tests/engine/win/event_log.h"
@@ -184,14 +186,15 @@ BOOL CALLBACK KeepErrorBox(HWND window, LPARAM result) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != GetCurrentProcessId() || test::ClassOf(window) != L"#32770" ||
-      !test::TextOf(window).starts_with(L"Error #")) {
+      test::TextOf(window).find(L" #") == std::wstring::npos) {
     return TRUE;
   }
   *reinterpret_cast<HWND*>(result) = window;
   return FALSE;
 }
 
-// The lost-file question on screen: a system box titled "Error #<code>".
+// The lost-file question on screen: a system box titled "<Error> #<code>"
+// in the language in use.
 HWND FindErrorBox() {
   HWND found = nullptr;
   EnumWindows(KeepErrorBox, reinterpret_cast<LPARAM>(&found));
@@ -255,6 +258,38 @@ TEST_F(EngineRun, PendingFileThatCannotBeWrittenIsALostFileNamingTheReason) {
     EXPECT_THAT(events.Entries(), Contains("OnFileDone " + app + "b.dat.uTMP"));
     starts_->direct.clear();
   }
+}
+
+TEST_F(EngineRun, LostFileQuestionReadsRightToLeftInARightToLeftLanguage) {
+  const std::string app = app_.Folder();
+  Publish("b.dat", std::string(5000, 'b'));
+  PublishUnsignedInfoFile({"#version=2.0", "#url=" + Url("missing.dat") + "=" + app + "missing.dat",
+                           "#url0=" + Url("b.dat") + "=" + app + "b.dat"});
+  TkxVarnel engine;
+  Prepare(engine);
+  engine.RequireSignature = false;
+  engine.Wizard.Language.Set(wlArabic);
+  const std::shared_ptr<void> english(nullptr, [](void*) { SetTextBase(TextBaseOf(wlEnglish)); });
+  const EventLog events(engine);
+  std::wstring caption;
+  test::DriveWhile(
+      [&] {
+        engine.ShowMessages = TkxVarnelShowMessages{mLostFile};
+        engine.Wizard.Enabled = false;
+        engine.CheckUpdate(false);
+      },
+      [&] {
+        HWND box = nullptr;
+        ASSERT_TRUE(test::WaitUntil([&] { return (box = FindErrorBox()) != nullptr; }));
+        caption = test::TextOf(box);
+        test::Click(GetDlgItem(box, IDNO));
+        ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnAborted"); }));
+      });
+  // Opened by right-to-left marks, which mirror the box on Windows (Wine
+  // shows the box unmirrored and ignores its right alignment; the caption
+  // is what can be read here).
+  EXPECT_TRUE(caption.starts_with(L"\u200F\u200F")) << Narrow(caption);
+  EXPECT_TRUE(events.Has("OnAborted"));
 }
 
 }  // namespace
