@@ -3,6 +3,7 @@
 // that does not match the signed list is ever handed to Swaplet.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "dialogs/win/texts.h"
@@ -249,6 +250,7 @@ TEST_P(NextRun, TheNextRunFetchesOnlyWhatIsMissingOfTheSameRelease) {
                                           "#url0=" + Url("b.dat") + "?rate%3D200k=" + app + "b.dat",
                                           "#url3=" + Url("c.dat") + "=" + app + "c.dat"};
   PublishInfoFile(lines);
+  const std::size_t firstRun = test::ReadBytes(accessLog).size();
   {
     TkxVarnel engine;
     Prepare(engine);
@@ -261,7 +263,12 @@ TEST_P(NextRun, TheNextRunFetchesOnlyWhatIsMissingOfTheSameRelease) {
     });
     // The program closes here, in the middle of the second file.
   }
-  test::PumpMessages(200ms);  // the abandoned transfer lets go of its file
+  // The abandoned transfer lets go of its file; nginx logs its request only
+  // once the server has given up on it too, and that line must not be
+  // counted as the next run's.
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return std::ranges::count(Gets(test::ReadBytes(accessLog).substr(firstRun), folder), "b.dat") == 1; },
+      10s));
   const std::uintmax_t partial = fs::file_size(app_.Path() / L"b.dat.uTMP");
   ASSERT_GT(partial, 0u);
   ASSERT_LT(partial, 400000u);
