@@ -201,6 +201,35 @@ HWND FindErrorBox() {
   return found;
 }
 
+struct LostFileQuestion {
+  std::wstring caption;
+  std::wstring text;
+};
+
+// Runs the engine without the wizard until the lost-file question shows,
+// answers it with `answer` and drives on until the engine raises `until`.
+LostFileQuestion AnswerTheLostFileQuestion(TkxVarnel& engine, const EventLog& events, int answer,
+                                           const std::string& until) {
+  LostFileQuestion seen;
+  test::DriveWhile(
+      [&] {
+        engine.ShowMessages = TkxVarnelShowMessages{mLostFile};
+        engine.Wizard.Enabled = false;
+        engine.CheckUpdate(false);
+      },
+      [&] {
+        HWND box = nullptr;
+        ASSERT_TRUE(test::WaitUntil([&] { return (box = FindErrorBox()) != nullptr; }));
+        seen.caption = test::TextOf(box);
+        for (const test::ChildInfo& child : test::ChildrenOf(box)) {
+          if (child.className == L"Static") seen.text += child.text;
+        }
+        test::Click(GetDlgItem(box, answer));
+        ASSERT_TRUE(test::WaitUntil([&] { return events.Has(until); }));
+      });
+  return seen;
+}
+
 TEST_F(EngineRun, PendingFileThatCannotBeWrittenIsALostFileNamingTheReason) {
   const struct {
     const char* name;
@@ -228,23 +257,7 @@ TEST_F(EngineRun, PendingFileThatCannotBeWrittenIsALostFileNamingTheReason) {
     Prepare(engine);
     engine.RequireSignature = false;
     const EventLog events(engine);
-    std::wstring caption, text;
-    test::DriveWhile(
-        [&] {
-          engine.ShowMessages = TkxVarnelShowMessages{mLostFile};
-          engine.Wizard.Enabled = false;
-          engine.CheckUpdate(false);
-        },
-        [&] {
-          HWND box = nullptr;
-          ASSERT_TRUE(test::WaitUntil([&] { return (box = FindErrorBox()) != nullptr; }));
-          caption = test::TextOf(box);
-          for (const test::ChildInfo& child : test::ChildrenOf(box)) {
-            if (child.className == L"Static") text += child.text;
-          }
-          test::Click(GetDlgItem(box, IDYES));
-          ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnDoOwnCloseAppMethod"); }));
-        });
+    const auto [caption, text] = AnswerTheLostFileQuestion(engine, events, IDYES, "OnDoOwnCloseAppMethod");
     locked.reset();
     std::error_code ignored;
     fs::remove(pending, ignored);
@@ -271,20 +284,7 @@ TEST_F(EngineRun, LostFileQuestionReadsRightToLeftInARightToLeftLanguage) {
   engine.Wizard.Language.Set(wlArabic);
   const std::shared_ptr<void> english(nullptr, [](void*) { SetTextBase(TextBaseOf(wlEnglish)); });
   const EventLog events(engine);
-  std::wstring caption;
-  test::DriveWhile(
-      [&] {
-        engine.ShowMessages = TkxVarnelShowMessages{mLostFile};
-        engine.Wizard.Enabled = false;
-        engine.CheckUpdate(false);
-      },
-      [&] {
-        HWND box = nullptr;
-        ASSERT_TRUE(test::WaitUntil([&] { return (box = FindErrorBox()) != nullptr; }));
-        caption = test::TextOf(box);
-        test::Click(GetDlgItem(box, IDNO));
-        ASSERT_TRUE(test::WaitUntil([&] { return events.Has("OnAborted"); }));
-      });
+  const std::wstring caption = AnswerTheLostFileQuestion(engine, events, IDNO, "OnAborted").caption;
   // Opened by right-to-left marks, which mirror the box on Windows (Wine
   // shows the box unmirrored and ignores its right alignment; the caption
   // is what can be read here).
