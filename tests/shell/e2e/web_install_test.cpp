@@ -79,6 +79,22 @@ DWORD WaitForRestart(const Scene& scene, const StartedProcess& old) {
   return restarted;
 }
 
+// The user closes the completed wizard with OK; the program exits and
+// Swaplet starts it again. The restarted process, 0 (with the step that
+// failed reported) when any of it does not happen.
+DWORD CloseCompletedWizardAndWaitForRestart(const Scene& scene, const StartedProcess& trevalle, HWND wizard) {
+  if (!WaitForCompletionPage(wizard)) {
+    ADD_FAILURE() << "the wizard did not reach its completed page";
+    return 0;
+  }
+  Click(ButtonOf(wizard, L"&OK"));
+  if (!WaitForExit(trevalle.handle.get(), 20000)) {
+    ADD_FAILURE() << "the program did not exit after OK";
+    return 0;
+  }
+  return WaitForRestart(scene, trevalle);
+}
+
 class WebInstall : public ::testing::Test {
  protected:
   const Server fast_ = ServerFrom("TREVALLE_FAST_SERVERS_DIR");
@@ -157,10 +173,7 @@ TEST_F(WebInstall, DownloadInstallsTheNewReleaseAndRestartsIt) {
   EXPECT_THAT(proxied, Not(HasSubstr(R"("method": "GET")")));
 
   ASSERT_TRUE(ButtonOf(wizard, L"&OK"));
-  Click(ButtonOf(wizard, L"&OK"));
-  ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
-
-  const DWORD restarted = WaitForRestart(scene, trevalle);
+  const DWORD restarted = CloseCompletedWizardAndWaitForRestart(scene, trevalle, wizard);
   ASSERT_NE(restarted, 0u);
   EXPECT_THAT(CommandLineOf(restarted).value_or(L""), EndsWith(L"\" /afterupgrade"));
   EXPECT_TRUE(WaitForProgramWindow(restarted, kMainTitle, kFormClass, 20s));
@@ -247,10 +260,7 @@ TEST_F(LostFile, AnsweredYesIsSkippedAndTheRestInstalled) {
   Scene scene(L"LostFileYes");
   const StartedProcess trevalle = RunWithLostFile(scene, IDYES);
   HWND wizard = WaitForProgramWindow(trevalle.id, kWizardTitle, kFormClass);
-  ASSERT_TRUE(WaitForCompletionPage(wizard));
-  Click(ButtonOf(wizard, L"&OK"));
-  ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
-  ASSERT_NE(WaitForRestart(scene, trevalle), 0u);
+  ASSERT_NE(CloseCompletedWizardAndWaitForRestart(scene, trevalle, wizard), 0u);
   EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "2.0");
   EXPECT_FALSE(fs::exists(scene.App() / L"missing.dat"));
 }
@@ -308,10 +318,7 @@ TEST_F(Password, WrongCredentialsAskAgainAndRightOnesDownload) {
   ASSERT_TRUE(again);
   Enter(again, L"tester", L"letmein");
   HWND wizard = WaitForProgramWindow(trevalle.id, kWizardTitle, kFormClass);
-  ASSERT_TRUE(WaitForCompletionPage(wizard));
-  Click(ButtonOf(wizard, L"&OK"));
-  ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
-  ASSERT_NE(WaitForRestart(scene, trevalle), 0u);
+  ASSERT_NE(CloseCompletedWizardAndWaitForRestart(scene, trevalle, wizard), 0u);
   EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "2.0");
 }
 
@@ -334,10 +341,7 @@ TEST_F(WebInstall, ExternalSetupRunsBeforeTheProgramStartsAgain) {
   const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND wizard = AcceptUpgrade(trevalle);
-  ASSERT_TRUE(WaitForCompletionPage(wizard));
-  Click(ButtonOf(wizard, L"&OK"));
-  ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
-  const DWORD restarted = WaitForRestart(scene, trevalle);
+  const DWORD restarted = CloseCompletedWizardAndWaitForRestart(scene, trevalle, wizard);
   ASSERT_NE(restarted, 0u);
   EXPECT_THAT(CommandLineOf(restarted).value_or(L""), EndsWith(L"\" /afterupgrade"));
   // The setup program ran first, with the restart parameters, from the
@@ -427,11 +431,7 @@ TEST_F(WebInstall, ProgramFoldersWithChineseLettersPlusAndBlanksUpdateAndRestart
     const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
     ASSERT_TRUE(scene.ClickDownload(trevalle));
     HWND wizard = AcceptUpgrade(trevalle);
-    ASSERT_TRUE(WaitForCompletionPage(wizard));
-    Click(ButtonOf(wizard, L"&OK"));
-    ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
-
-    const DWORD restarted = WaitForRestart(scene, trevalle);
+    const DWORD restarted = CloseCompletedWizardAndWaitForRestart(scene, trevalle, wizard);
     ASSERT_NE(restarted, 0u);
     EXPECT_EQ(CommandLineOf(restarted).value_or(L""), L"\"" + (scene.App() / L"Trevalle.exe").wstring() + L"\" /afterupgrade");
     EXPECT_EQ(FileVersionOf(scene.App() / L"Trevalle.exe"), "2.0");
@@ -456,11 +456,7 @@ TEST_F(WebInstall, SwapThatFailsIsUndoneAndTheRestartedProgramSaysSo) {
   const StartedProcess trevalle = scene.StartTrevalle(fast_.faultPort);
   ASSERT_TRUE(scene.ClickDownload(trevalle));
   HWND wizard = AcceptUpgrade(trevalle);
-  ASSERT_TRUE(WaitForCompletionPage(wizard));
-  Click(ButtonOf(wizard, L"&OK"));
-  ASSERT_TRUE(WaitForExit(trevalle.handle.get(), 20000));
-
-  const DWORD restarted = WaitForRestart(scene, trevalle);
+  const DWORD restarted = CloseCompletedWizardAndWaitForRestart(scene, trevalle, wizard);
   ASSERT_NE(restarted, 0u);
   EXPECT_THAT(CommandLineOf(restarted).value_or(L""), EndsWith(L"\" /updatefailed"));
   HWND notice = WaitForMessageForm(restarted);
