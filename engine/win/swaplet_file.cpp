@@ -2,19 +2,41 @@
 
 #include <windows.h>
 
+#include "utils/inflate.h"
 #include "utils/win/resources.h"
 #include "utils/win/system_error.h"
+#include "utils/win/this_module.h"
 #include "utils/win/unique_handle.h"
 #include "utils/win/wide.h"
-#include "utils/win/this_module.h"
 
 namespace trevalle::win {
+namespace {
+
+// Swaplet's program file from the resource: packed by the build, or, in a
+// resource script that names Swaplet.exe itself, the file as it is.
+std::optional<std::string> SwapletBytes() {
+  const std::string_view resource = ResourceBytes(ThisModule(), L"KXUPG", L"KXUPG");
+  if (resource.starts_with("MZ")) return std::string(resource);
+  return UnpackBytes(resource);
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  DWORD written = 0;
+  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+}  // namespace
 
 std::optional<std::wstring> WriteSwapletFile(const std::string& path) {
+  const auto failure = [&path](DWORD code) { return Widen(path) + L"\n" + SystemErrorText(code); };
   const FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr));
-  if (file && ResourceToStream(ThisModule(), L"KXUPG", L"KXUPG", file.get())) return std::nullopt;
-  return Widen(path) + L"\n" + SystemErrorText();
+  if (!file) return failure(GetLastError());
+  const std::optional<std::string> swaplet = SwapletBytes();
+  if (!swaplet || swaplet->empty()) return failure(ERROR_RESOURCE_DATA_NOT_FOUND);
+  if (!WriteAll(file.get(), *swaplet)) return failure(GetLastError());
+  return std::nullopt;
 }
 
 }  // namespace trevalle::win

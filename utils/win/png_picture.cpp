@@ -2,6 +2,8 @@
 
 #include <wincodec.h>
 
+#include "utils/win/resources.h"
+
 namespace trevalle::win {
 namespace {
 
@@ -20,24 +22,13 @@ class ComScope {
   bool initialised_;
 };
 
-struct ResourceBytes {
-  const void* data = nullptr;
-  DWORD size = 0;
-};
-
-ResourceBytes FindBytes(HMODULE module, WORD id) {
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_RCDATA);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  if (!loaded) return {};
-  return {LockResource(loaded), SizeofResource(module, found)};
-}
-
 // The first frame of the PNG in `bytes`, converted to 32-bit BGR.
-ComPtr<IWICFormatConverter> Decode(IWICImagingFactory& factory, const ResourceBytes& bytes) {
+ComPtr<IWICFormatConverter> Decode(IWICImagingFactory& factory, std::string_view bytes) {
   IWICStream* stream = nullptr;
   if (FAILED(factory.CreateStream(&stream))) return {};
   const ComPtr<IWICStream> streamOwner(stream);
-  if (FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes.data)), bytes.size))) return {};
+  if (FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                              static_cast<DWORD>(bytes.size())))) return {};
   IWICBitmapDecoder* decoder = nullptr;
   if (FAILED(factory.CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder))) return {};
   const ComPtr<IWICBitmapDecoder> decoderOwner(decoder);
@@ -74,8 +65,8 @@ GdiObject ToDibSection(IWICBitmapSource& source) {
 }  // namespace
 
 GdiObject LoadPngPicture(HMODULE module, WORD id) {
-  const ResourceBytes bytes = FindBytes(module, id);
-  if (!bytes.data || !bytes.size) return {};
+  const std::string_view bytes = ResourceBytes(module, MAKEINTRESOURCEW(id), RT_RCDATA);
+  if (bytes.empty()) return {};
   const ComScope com;
   IWICImagingFactory* factory = nullptr;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)))) {

@@ -1,16 +1,13 @@
 #pragma once
-// Copying one of a module's resources out, byte for byte.
+// Reading one of a module's resources in place.
 #include <windows.h>
 
-#include <string>
+#include <string_view>
 
 namespace trevalle::win {
 
-// Writes all bytes of the resource (found by name and type in `module`) to
-// `file` at its current position. False when the file handle is missing,
-// the resource is absent or empty, or the write fails.
-bool ResourceToStream(HMODULE module, LPCWSTR name, LPCWSTR type, HANDLE file);
-// The same, appending the bytes to `out`.
-bool ResourceToStream(HMODULE module, LPCWSTR name, LPCWSTR type, std::string& out);
+// The resource's bytes (found by name and type in `module`), empty when it
+// is absent or empty. They stay valid while the module is loaded.
+std::string_view ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type);
 
 }  // namespace trevalle::win

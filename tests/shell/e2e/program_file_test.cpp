@@ -1,4 +1,5 @@
-// What Trevalle.exe carries: Swaplet byte for byte, the icons each with
+// What Trevalle.exe carries: Swaplet packed, expanding to its file byte for
+// byte, the icons each with
 // their own images, the pictures, the text table, the version and the manifest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 
 #include "dialogs/win/text_table.h"
 #include "tests/shell/e2e/scene.h"
+#include "utils/inflate.h"
 #include "utils/win/png_picture.h"
+#include "utils/win/resources.h"
 #include "utils/win/unique_handle.h"
 
 namespace trevalle::test {
@@ -19,12 +22,7 @@ using ::testing::HasSubstr;
 
 class ProgramFile : public ::testing::Test {
  protected:
-  std::string_view Resource(LPCWSTR name, LPCWSTR type) const {
-    HRSRC found = FindResourceW(module_.get(), name, type);
-    if (!found) return {};
-    HGLOBAL loaded = LoadResource(module_.get(), found);
-    return {static_cast<const char*>(LockResource(loaded)), SizeofResource(module_.get(), found)};
-  }
+  std::string_view Resource(LPCWSTR name, LPCWSTR type) const { return win::ResourceBytes(module_.get(), name, type); }
 
   const win::ModuleHandle module_{
       LoadLibraryExW(TrevalleExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
@@ -39,9 +37,12 @@ struct IconDirectoryEntry {
 };
 #pragma pack(pop)
 
-TEST_F(ProgramFile, CarriesSwapletUnchanged) {
+TEST_F(ProgramFile, CarriesSwapletPackedAndWhole) {
   ASSERT_TRUE(module_);
-  EXPECT_EQ(Resource(L"KXUPG", L"KXUPG"), ReadBytes(FromUnixPath(SWAPLET_EXE_UNIX)));
+  const std::string_view packed = Resource(L"KXUPG", L"KXUPG");
+  const std::string swaplet = ReadBytes(FromUnixPath(SWAPLET_EXE_UNIX));
+  EXPECT_LT(packed.size(), swaplet.size() * 2 / 3);
+  EXPECT_EQ(UnpackBytes(packed), swaplet);
 }
 
 TEST_F(ProgramFile, EveryIconGroupHasImagesOfItsOwn) {
