@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "utils/inflate.h"
+#include "engine/swaplet_resource.h"
 #include "utils/win/resources.h"
 #include "utils/win/system_error.h"
 #include "utils/win/this_module.h"
@@ -11,14 +11,6 @@
 
 namespace trevalle::win {
 namespace {
-
-// Swaplet's program file from the resource: packed by the build, or, in a
-// resource script that names Swaplet.exe itself, the file as it is.
-std::optional<std::string> SwapletBytes() {
-  const std::string_view resource = ResourceBytes(ThisModule(), L"KXUPG", L"KXUPG");
-  if (resource.starts_with("MZ")) return std::string(resource);
-  return UnpackBytes(resource);
-}
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
@@ -33,8 +25,8 @@ std::optional<std::wstring> WriteSwapletFile(const std::string& path) {
   const FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr));
   if (!file) return failure(GetLastError());
-  const std::optional<std::string> swaplet = SwapletBytes();
-  if (!swaplet || swaplet->empty()) return failure(ERROR_RESOURCE_DATA_NOT_FOUND);
+  const std::optional<std::string> swaplet = SwapletProgramFile(ResourceBytes(ThisModule(), L"KXUPG", L"KXUPG"));
+  if (!swaplet) return failure(ERROR_RESOURCE_DATA_NOT_FOUND);
   if (!WriteAll(file.get(), *swaplet)) return failure(GetLastError());
   return std::nullopt;
 }
