@@ -11,7 +11,22 @@ if(WIN32)
   add_link_options(-Wl,--gc-sections)
   # Release builds are small and stripped.
   add_link_options($<$<CONFIG:MinSizeRel,Release>:-s>)
+  # Their objects carry the compiler's link-time form beside the machine code
+  # (fat objects): the shipped programs are optimised as a whole when they are
+  # linked (trevalle_optimise_whole_program), everything else links the
+  # machine code as usual (-fno-lto: the linker would optimise whatever has
+  # the form otherwise).
+  add_compile_options($<$<CONFIG:MinSizeRel,Release>:-flto> $<$<CONFIG:MinSizeRel,Release>:-ffat-lto-objects>)
+  add_link_options($<$<CONFIG:MinSizeRel,Release>:-fno-lto>)
 endif()
+
+# trevalle_optimise_whole_program(<target>): link-time optimisation of a
+# shipped program, about a fifth of its bytes. In one partition: GCC 12
+# crashes in its parallel partitions on this code.
+function(trevalle_optimise_whole_program target)
+  target_link_options(${target} PRIVATE
+    $<$<CONFIG:MinSizeRel,Release>:-flto> $<$<CONFIG:MinSizeRel,Release>:-flto-partition=one>)
+endfunction()
 
 if(TREVALLE_SANITIZE AND NOT WIN32)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

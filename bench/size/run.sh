@@ -17,6 +17,10 @@ for arch in i686 x86_64; do
   fi
   echo "-- $arch"
   args=(--map "$exe.map")
+  # The release program the tests build: the same code linked without
+  # link-time optimisation, which merges the subsystems beyond telling apart.
+  next="$root/$arch/shell/next/Trevalle.exe.map"
+  [ -f "$next" ] && args+=(--parts-map "$next")
   [ "$arch" = i686 ] && args+=(--budget "$budget")
   python3 "$(dirname "$0")/size_report.py" "$exe" "${args[@]}"
   echo

@@ -3,10 +3,13 @@
 part of the program and each runtime library adds (from the linker's map).
 
   size_report.py PROGRAM.exe [--map PROGRAM.exe.map] [--budget BYTES] [--top N]
+                 [--parts-map OTHER.exe.map]
 
 The sections and resources are read from the file itself. The map (written by
--Wl,-Map) gives each input section's origin: the project's own code by
-subsystem folder, each runtime library by name.
+-Wl,-Map) gives each input section's origin: each runtime library by name, and
+the project's own code by subsystem folder, or as one whole when link-time
+optimisation has merged it; the map of the same code linked without that
+optimisation (--parts-map) then tells the subsystems apart.
 """
 import argparse
 import collections
@@ -87,12 +90,15 @@ def resource_name(kind, name):
 
 
 # Origins of input sections in the map.
-SUBSYSTEMS = ("shell", "engine", "http", "thread", "utils", "dialogs", "swaplet")
+# Link-time optimisation merges the project's own code into units of its own.
+OPTIMISED_AS_A_WHOLE = "own code, optimised as a whole"
+SUBSYSTEMS = ("shell", "engine", "http", "thread", "utils", "dialogs", "swaplet", "capi")
 
 
 def subsystem_of_library(name):
-    """The subsystem folder of one of the project's libraries (trevalle_ui is the dialogs' window layer)."""
-    return name if name in SUBSYSTEMS else {"ui": "dialogs"}.get(name, name)
+    """The subsystem folder of one of the project's libraries (trevalle_ui is the dialogs' window layer,
+    trevalle_updater the result of a run that the C API and the unattended mode share)."""
+    return name if name in SUBSYSTEMS else {"ui": "dialogs", "updater": "capi"}.get(name, name)
 
 
 def origin_of(path):
@@ -111,6 +117,8 @@ def origin_of(path):
         if re.search(rf"(^|/){subsystem}/", path):
             return subsystem
     base = os.path.basename(path)
+    if ".ltrans" in base:
+        return OPTIMISED_AS_A_WHOLE
     if base.endswith(".o"):
         return "startup objects"
     return base
@@ -164,6 +172,8 @@ def main():
     parser.add_argument("--map")
     parser.add_argument("--budget", type=int)
     parser.add_argument("--top", type=int, default=12)
+    parser.add_argument("--parts-map", help="map of the same program linked without link-time optimisation, "
+                        "for what each subsystem's code weighs before it")
     args = parser.parse_args()
 
     pe = PeFile(args.program)
@@ -219,6 +229,17 @@ def main():
                     runtime[f"{origin}: {name}"] += size
         for name, size in runtime.most_common(args.top):
             print(f"  {size:9,d}  {name[:100]}")
+
+    if args.parts_map and os.path.exists(args.parts_map):
+        by_section, _ = map_contributions(args.parts_map)
+        print("\nThe project's own code by subsystem, linked without link-time optimisation:")
+        parts = collections.Counter()
+        for output in (".text", ".rdata", ".data", ".eh_frame"):
+            for origin, size in by_section.get(output, {}).items():
+                if origin in SUBSYSTEMS:
+                    parts[origin] += size
+        for origin, size in parts.most_common():
+            print(f"  {origin:34s} {size:9,d}")
 
 
 if __name__ == "__main__":
