@@ -1,6 +1,6 @@
 // What Trevalle.exe carries: Swaplet packed, expanding to its file byte for
-// byte, the icons each with
-// their own images, the pictures, the text table, the version and the manifest.
+// byte; the icons each with their own images; the pictures, the text table,
+// the version and the manifest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
