@@ -7,6 +7,9 @@ endif()
 if(WIN32)
   # Unicode everywhere: every text reaches Windows through the W functions.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # Nothing asks a Windows object for its type at run time (virtual functions
+  # answer instead): the type information would cost 12 KB.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-Wl,--gc-sections)
   # Release builds are small and stripped.

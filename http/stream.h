@@ -18,6 +18,8 @@ class TkxStream {
   // Moves to `position` counted from the start; the position reached.
   virtual std::uint64_t Seek(std::uint64_t position) = 0;
   virtual std::uint64_t Size() const = 0;
+  // All the bytes when the stream is held in memory; nothing for a file.
+  virtual const std::string* MemoryBytes() const { return nullptr; }
 };
 
 class TkxMemoryStream final : public TkxStream {
@@ -29,6 +31,7 @@ class TkxMemoryStream final : public TkxStream {
   std::size_t Read(void* data, std::size_t count) override;
   std::uint64_t Seek(std::uint64_t position) override;
   std::uint64_t Size() const override { return bytes_.size(); }
+  const std::string* MemoryBytes() const override { return &bytes_; }
 
   // Room for `count` bytes without growing again.
   void Reserve(std::size_t count) { bytes_.reserve(count); }

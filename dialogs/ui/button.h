@@ -31,6 +31,9 @@ class Button : public Control {
 
  private:
   void Command(WORD code) override;
+  void EnterPressed() override {
+    if (Enabled()) Click();
+  }
   // A wider caption may move the buttons before this one.
   void TextChanged() override { OwnerForm().LayoutControls(); }
 

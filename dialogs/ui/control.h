@@ -103,6 +103,9 @@ class Control {
   friend class Form;
   // Notifications that the form passes on.
   virtual void Command(WORD /*code*/) {}
+  // Enter while this control has the focus and the form has no default
+  // button: most controls ignore it, a button clicks.
+  virtual void EnterPressed() {}
   virtual void DrawItem(const DRAWITEMSTRUCT& /*item*/) {}
   HBRUSH ControlColor(HDC dc) const;
 

@@ -154,7 +154,7 @@ bool Form::HandleCommand(WPARAM wParam, LPARAM lParam) {
     return true;
   }
   if (LOWORD(wParam) == IDOK) {
-    if (auto* focused = dynamic_cast<Button*>(ControlOf(GetFocus())); focused && focused->Enabled()) focused->Click();
+    if (Control* focused = ControlOf(GetFocus())) focused->EnterPressed();
     return true;
   }
   return false;

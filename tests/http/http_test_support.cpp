@@ -179,7 +179,7 @@ Recorder::Recorder(TkxCustomHTTP& http) {
 
 void Recorder::Keep(TkxStream* stream) {
   streamSize = stream ? static_cast<std::int64_t>(stream->Size()) : -1;
-  if (auto* memory = dynamic_cast<TkxMemoryStream*>(stream)) body = memory->Bytes();
+  if (const std::string* bytes = stream ? stream->MemoryBytes() : nullptr) body = *bytes;
 }
 
 }  // namespace trevalle::win::testing

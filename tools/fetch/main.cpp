@@ -137,7 +137,7 @@ class Fetch {
     JsonLine described;
     described.Add("Size", static_cast<std::int64_t>(stream->Size()));
     if (options_.ShowBody) {
-      if (auto* memory = dynamic_cast<TkxMemoryStream*>(stream)) described.Add("Text", memory->Bytes());
+      if (const std::string* bytes = stream->MemoryBytes()) described.Add("Text", *bytes);
     }
     return line.AddRaw("DataStream", described.Text());
   }
