@@ -22,11 +22,12 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 
 std::optional<std::wstring> WriteSwapletFile(const std::string& path) {
   const auto failure = [&path](DWORD code) { return Widen(path) + L"\n" + SystemErrorText(code); };
+  // Expanded first: a damaged resource leaves no empty file behind.
+  const std::optional<std::string> swaplet = SwapletProgramFile(ResourceBytes(ThisModule(), L"KXUPG", L"KXUPG"));
+  if (!swaplet) return failure(ERROR_RESOURCE_DATA_NOT_FOUND);
   const FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr));
   if (!file) return failure(GetLastError());
-  const std::optional<std::string> swaplet = SwapletProgramFile(ResourceBytes(ThisModule(), L"KXUPG", L"KXUPG"));
-  if (!swaplet) return failure(ERROR_RESOURCE_DATA_NOT_FOUND);
   if (!WriteAll(file.get(), *swaplet)) return failure(GetLastError());
   return std::nullopt;
 }

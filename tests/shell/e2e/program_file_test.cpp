@@ -22,7 +22,9 @@ using ::testing::HasSubstr;
 
 class ProgramFile : public ::testing::Test {
  protected:
-  std::string_view Resource(LPCWSTR name, LPCWSTR type) const { return win::ResourceBytes(module_.get(), name, type); }
+  std::string_view Resource(LPCWSTR name, LPCWSTR type) const {
+    return win::ResourceBytes(module_.get(), name, type);
+  }
 
   const win::ModuleHandle module_{
       LoadLibraryExW(TrevalleExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
