@@ -83,4 +83,9 @@ void AppendSpecialFolder(Text& out, int index, const Sources& sources) {
   }
 }
 
+// Whether special folder `index` comes from the user's own settings (the
+// "Shell Folders" key, the TEMP variable): any program of the user can
+// point it anywhere.
+constexpr bool IsUserSetFolder(int index) { return (index >= 1 && index <= 4) || index == 8; }
+
 }  // namespace trevalle::special_folder_text

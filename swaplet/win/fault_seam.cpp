@@ -52,6 +52,24 @@ Variable ReadVariable(const wchar_t* name) {
   return value;
 }
 
+// Calls found(entry) for each entry of `list` (apart by ";") until it
+// answers true.
+template <typename Found>
+bool AnyListed(std::wstring_view list, Found found) {
+  while (!list.empty()) {
+    const std::size_t end = list.find(L';');
+    const std::wstring_view entry = list.substr(0, end);
+    if (!entry.empty() && found(entry)) return true;
+    list = end == std::wstring_view::npos ? std::wstring_view() : list.substr(end + 1);
+  }
+  return false;
+}
+
+std::wstring_view WithoutTrailingBackslash(std::wstring_view path) {
+  if (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
+  return path;
+}
+
 }  // namespace
 
 bool JournalLeftOut() { return Planned().kind == Fault::kNoJournal; }
@@ -68,20 +86,30 @@ bool StepFails() {
 bool ReportedAsReparsePoint(std::wstring_view path) {
   static const Variable listed = ReadVariable(L"TREVALLE_SWAPLET_REPARSE");
   // A folder as a step of a path ends with a backslash.
-  if (!path.empty() && path.back() == L'\\') path.remove_suffix(1);
-  std::wstring_view rest = listed.view();
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(L';');
-    const std::wstring_view entry = rest.substr(0, end);
-    if (!entry.empty() && SamePath(entry, path)) return true;
-    rest = end == std::wstring_view::npos ? std::wstring_view() : rest.substr(end + 1);
-  }
-  return false;
+  path = WithoutTrailingBackslash(path);
+  return AnyListed(listed.view(), [&](std::wstring_view entry) { return SamePath(entry, path); });
 }
 
-bool ReportedAsProtected() {
-  static const Variable value = ReadVariable(L"TREVALLE_SWAPLET_PROTECTED");
-  return value.view() == L"1";
+bool ReportedAsProtected(std::wstring_view path) {
+  static const Variable listed = ReadVariable(L"TREVALLE_SWAPLET_PROTECTED");
+  if (listed.view() == L"1") return true;
+  path = WithoutTrailingBackslash(path);
+  const auto below = [&](std::wstring_view entry) {
+    entry = WithoutTrailingBackslash(entry);
+    return path.size() >= entry.size() && SamePath(path.substr(0, entry.size()), entry) &&
+           (path.size() == entry.size() || path[entry.size()] == L'\\');
+  };
+  const bool excepted =
+      AnyListed(listed.view(), [&](std::wstring_view entry) { return entry[0] == L'!' && below(entry.substr(1)); });
+  return !excepted &&
+         AnyListed(listed.view(), [&](std::wstring_view entry) { return entry[0] != L'!' && below(entry); });
+}
+
+bool ReportedAsOutranking(bool& outranks) {
+  static const Variable value = ReadVariable(L"TREVALLE_SWAPLET_RANK");
+  if (value.view() != L"above-user" && value.view() != L"user") return false;
+  outranks = value.view() == L"above-user";
+  return true;
 }
 
 }  // namespace trevalle::swaplet::win

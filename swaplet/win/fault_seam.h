@@ -8,8 +8,14 @@
 //     the journal out (to measure what it costs).
 //   TREVALLE_SWAPLET_REPARSE  paths, apart by ";", that the file system is
 //     to report as reparse points (Wine makes no junctions).
-//   TREVALLE_SWAPLET_PROTECTED  "1": every place counts as one the
-//     unelevated user cannot change (Wine's files carry no such rights).
+//   TREVALLE_SWAPLET_PROTECTED  "1": every place counts as one only the
+//     system's accounts can change (Wine's files carry no such rights);
+//     or paths, apart by ";": those and every place below them, except
+//     below a path written after a "!".
+//   TREVALLE_SWAPLET_RANK  "above-user": Swaplet's token counts as having
+//     more rights than the user's unelevated programs, as after running as
+//     administrator (Wine gives both halves of a token the same); "user":
+//     as having no more.
 #include <windows.h>
 
 #include <string_view>
@@ -20,12 +26,15 @@ namespace trevalle::swaplet::win {
 bool StepFails();
 bool JournalLeftOut();
 bool ReportedAsReparsePoint(std::wstring_view path);
-bool ReportedAsProtected();
+bool ReportedAsProtected(std::wstring_view path);
+// True, with `outranks`, when the test names Swaplet's rank.
+bool ReportedAsOutranking(bool& outranks);
 #else
 constexpr bool StepFails() { return false; }
 constexpr bool JournalLeftOut() { return false; }
 constexpr bool ReportedAsReparsePoint(std::wstring_view) { return false; }
-constexpr bool ReportedAsProtected() { return false; }
+constexpr bool ReportedAsProtected(std::wstring_view) { return false; }
+constexpr bool ReportedAsOutranking(bool&) { return false; }
 #endif
 
 }  // namespace trevalle::swaplet::win

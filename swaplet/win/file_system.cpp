@@ -253,18 +253,26 @@ bool WriteAllDurably(HANDLE file, const void* bytes, std::size_t size) {
 }
 
 bool WriteDurably(const Path& path, const void* bytes, DWORD size) {
-  if (!path.ok()) return false;
-  // What is there goes first, through its own handle (a hard link to another
-  // file loses only this name), and the bytes go into a file of our own.
+  Path staged = path;
+  hand_off::AppendAscii<wchar_t>(staged, hand_off::kStagedSuffix);
+  if (!path.ok() || !staged.ok()) return false;
+  // The bytes go into a file of our own (whatever had the staged name goes
+  // first, through its own handle: a hard link to another file loses only
+  // this name), which then takes the place of the old one in one step: at
+  // any moment the old or the new file is there, and a hard link or a link
+  // planted at `path` is replaced, never written through.
   {
-    trevalle::win::FileHandle old(CreateFileW(path.c_str(), DELETE | FILE_WRITE_ATTRIBUTES,
+    trevalle::win::FileHandle old(CreateFileW(staged.c_str(), DELETE | FILE_WRITE_ATTRIBUTES,
                                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (old) DeleteByHandle(old.get());
   }
-  trevalle::win::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  trevalle::win::FileHandle file(CreateFileW(staged.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-  return file && WriteAllDurably(file.get(), bytes, size);
+  if (!file) return false;
+  if (WriteAllDurably(file.get(), bytes, size) && RenameByHandle(file.get(), path, true)) return true;
+  DeleteByHandle(file.get());
+  return false;
 }
 
 }  // namespace trevalle::swaplet::win

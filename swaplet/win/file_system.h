@@ -77,7 +77,7 @@ bool DeleteByHandle(HANDLE file);
 // to the disk. Replacing `original` afterwards leaves `copy` as it was.
 bool KeepCopy(const Path& original, const Path& copy);
 // Puts a new file with `size` bytes, flushed to the disk, in the place of
-// whatever file was at `path`.
+// whatever file was at `path`, in one step (staged beside it first).
 bool WriteDurably(const Path& path, const void* bytes, DWORD size);
 // Writes all of `bytes` to an open file and flushes it to the disk.
 bool WriteAllDurably(HANDLE file, const void* bytes, std::size_t size);

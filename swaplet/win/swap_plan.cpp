@@ -8,6 +8,7 @@
 #include "handoff/queue.h"
 #include "swaplet/win/fonts.h"
 #include "swaplet/win/path_guard.h"
+#include "swaplet/win/place_rights.h"
 #include "swaplet/win/staging.h"
 #include "swaplet/win/trust_anchor.h"
 #include "utils/special_folder_text.h"
@@ -48,10 +49,13 @@ struct FolderSources {
   }
 };
 
-// Where the engine put the release file of `url` and `target`.
-Path LocalPathOf(const SwapContext& context, std::string_view url, std::string_view target) {
+// Where the engine put the release file of `url` and `target`; `userSet`
+// tells whether a folder of the user's own settings went into it.
+Path LocalPathOf(const SwapContext& context, std::string_view url, std::string_view target, bool& userSet) {
   const FolderSources sources{context};
+  userSet = false;
   const auto folder = [&](int index) {
+    userSet = userSet || special_folder_text::IsUserSetFolder(index);
     Utf8Path path;
     special_folder_text::AppendSpecialFolder(path, index, sources);
     return path;
@@ -151,7 +155,14 @@ bool SwapPlan::Allowed(const SwapContext& context, Reason& reason) {
   if (!finals_.Allocate(release.FileCount())) return Refuse(reason, context.handOff.view(), "there is not enough memory");
   for (std::size_t i = 0; i < release.FileCount(); ++i) {
     const ReleaseFile& file = release.File(i);
-    finals_[i] = LocalPathOf(context, file.url, file.hasTarget ? file.target : std::string_view());
+    bool userSet = false;
+    const Path final = LocalPathOf(context, file.url, file.hasTarget ? file.target : std::string_view(), userSet);
+    // Any program of the user can point such a folder anywhere: with more
+    // rights than the user, a file goes there only where the user could
+    // have put it themselves (nor is anything there cleared away).
+    if (context.elevated && userSet && !OthersCanPutFileAt(final))
+      return Refuse(reason, final.view(), "the user's own settings lead it where only administrators may write");
+    finals_[i] = final;
     // The program's own place taken by a file of the release: no pending
     // executable stands in for the program then.
     if (file.hasTarget && SamePath(finals_[i].view(), context.program.view())) replacementChosen_ = true;

@@ -27,6 +27,8 @@ struct SwapContext {
   Path programName;    // its file name, as stored on disk when it exists
   Path handOff;        // the hand-off folder, Swaplet's own
   Path backupFolder;   // beside the program: the journal and the records
+  // More rights than whoever could have written the hand-off (through the
+  // prompt, or inherited): only what Swaplet checked itself is trusted.
   bool elevated = false;
   bool setupMode = false;
 };

@@ -10,6 +10,7 @@
 #include "swaplet/win/restart.h"
 #include "swaplet/win/staging.h"
 #include "swaplet/win/swap_plan.h"
+#include "swaplet/win/token_rank.h"
 #include "swaplet/win/trust_anchor.h"
 #include "swaplet/win/wait_until_writable.h"
 #include "utils/win/cng.h"
@@ -47,7 +48,7 @@ SwapContext ContextOf(const hand_off::SwapletArguments<wchar_t>& arguments) {
   context.programName = NameOnDisk(context.program);
   context.handOff = OwnFolder();
   hand_off::AppendBackupFolder<wchar_t>(context.backupFolder, context.program.view());
-  context.elevated = arguments.elevated;
+  context.elevated = arguments.elevated || OutranksHandOffWriter();
   context.setupMode = arguments.setupMode;
   return context;
 }
@@ -342,7 +343,8 @@ FailedArgumentText FailedArguments(const wchar_t* restartParams) {
 
 void RunSwap(const hand_off::SwapletArguments<wchar_t>& arguments) {
   const SwapContext context = ContextOf(arguments);
-  Restarter restarter(context.elevated);
+  // Only a swap the prompt started has rights the program did not have.
+  Restarter restarter(arguments.elevated);
   {
     const KernelHandle process = OpenProgramProcess(arguments.processId, context.program);
     restarter.TakeProgramUser(process.get(), arguments.processId);

@@ -1,7 +1,7 @@
 #include "swaplet/win/trust_anchor.h"
 
 #include "handoff/names.h"
-#include "swaplet/win/fault_seam.h"
+#include "swaplet/win/place_rights.h"
 #include "utils/signed_text.h"
 
 namespace trevalle::swaplet::win {
@@ -9,20 +9,6 @@ namespace {
 
 using trevalle::win::FileHandle;
 using trevalle::win::KernelHandle;
-
-// What the user must not be able to do to each kind of place.
-constexpr DWORD kFileRights = FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC | WRITE_OWNER;
-constexpr DWORD kOwnFolderRights =
-    FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
-constexpr DWORD kAncestorRights = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
-
-struct LocalBlock {
-  explicit LocalBlock(void* block) : block_(block) {}
-  ~LocalBlock() { LocalFree(block_); }
-  LocalBlock(const LocalBlock&) = delete;
-  LocalBlock& operator=(const LocalBlock&) = delete;
-  void* block_;
-};
 
 bool Contains(const std::uint8_t* bytes, std::size_t size, const std::uint8_t* pattern, std::size_t length) {
   if (length == 0 || length > size) return false;
@@ -59,40 +45,8 @@ bool FileHolds(const Path& path, std::string_view text) {
   return found;
 }
 
-// The unelevated user: the limited half of our elevated token.
-KernelHandle UnelevatedToken() {
-  HANDLE own = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return {};
-  const KernelHandle token(own);
-  TOKEN_LINKED_TOKEN linked{};
-  DWORD size = 0;
-  if (!GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size)) return {};
-  return KernelHandle(linked.LinkedToken);
-}
-
-// The rights of `rights` that `user` has on `path`; all of them when the
-// system cannot tell.
-DWORD RightsOf(HANDLE user, const Path& path, DWORD rights) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  DWORD needed = 0;
-  const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-  GetFileSecurityW(path.c_str(), parts, nullptr, 0, &needed);
-  if (needed == 0) return rights;
-  descriptor = LocalAlloc(LMEM_FIXED, needed);
-  const LocalBlock owned(descriptor);
-  if (!descriptor || !GetFileSecurityW(path.c_str(), parts, descriptor, needed, &needed)) return rights;
-  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
-  PRIVILEGE_SET privileges{};
-  DWORD privilegesSize = sizeof privileges;
-  DWORD granted = 0;
-  BOOL status = FALSE;
-  if (!AccessCheck(descriptor, user, MAXIMUM_ALLOWED, &mapping, &privileges, &privilegesSize, &granted, &status))
-    return rights;
-  return status ? (granted & rights) : 0;
-}
-
-bool Changeable(HANDLE user, const Path& path, DWORD rights, Reason& reason) {
-  if (RightsOf(user, path, rights) == 0) return false;
+bool Changeable(const Path& path, DWORD rights, Reason& reason) {
+  if (!OthersCanChange(path, rights)) return false;
   DescribeRefusal(reason, L"Refused to install with administrator rights:", path.view(),
                   "users without those rights can change it, so it cannot vouch for the update");
   return true;
@@ -115,21 +69,15 @@ bool ReadTrustedKey(const Path& program, std::string_view keyText, bool elevated
 }
 
 bool ProtectedFromUser(const Path& program, const Path& backupFolder, Reason& reason) {
-  if (ReportedAsProtected()) return true;
-  const KernelHandle user = UnelevatedToken();
-  if (!user) {
-    DescribeFailure(reason, L"Could not tell who may change", program, GetLastError());
-    return false;
-  }
-  if (Changeable(user.get(), program, kFileRights, reason)) return false;
+  if (Changeable(program, kChangeFile, reason)) return false;
   Path folder = FolderOf(program);
-  if (Changeable(user.get(), folder, kOwnFolderRights, reason)) return false;
-  if (IsDirectory(backupFolder) && Changeable(user.get(), backupFolder, kOwnFolderRights, reason)) return false;
+  if (Changeable(folder, kChangeFolder, reason)) return false;
+  if (IsDirectory(backupFolder) && Changeable(backupFolder, kChangeFolder, reason)) return false;
   // Every folder above: none may be renamed or replaced.
   while (folder.size() > 3) {
     folder.Truncate(folder.size() - 1);
     folder = FolderOf(folder);
-    if (Changeable(user.get(), folder, kAncestorRights, reason)) return false;
+    if (Changeable(folder, kReplaceFolder, reason)) return false;
   }
   return true;
 }

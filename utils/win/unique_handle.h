@@ -72,6 +72,7 @@ using InternetHandle = UniqueHandle<handle_traits::Simple<HINTERNET, InternetClo
 using GdiObject = UniqueHandle<handle_traits::Simple<HGDIOBJ, DeleteObject>>;
 using IconHandle = UniqueHandle<handle_traits::Simple<HICON, DestroyIcon>>;
 using ModuleHandle = UniqueHandle<handle_traits::Simple<HMODULE, FreeLibrary>>;
+using LocalMemory = UniqueHandle<handle_traits::Simple<HLOCAL, LocalFree>>;
 // A COM interface pointer, released once.
 template <typename Interface>
 using ComPtr = UniqueHandle<handle_traits::Simple<Interface*, handle_traits::ReleaseInterface<Interface>>>;

@@ -108,6 +108,14 @@ TEST(SwapletHostile, WhatOthersCouldPlantOrChangeIsRefused) {
     bool refused;
   };
   const auto protectedProgram = [](Hostile& h) { h.scene().SetVariable(L"TREVALLE_SWAPLET_PROTECTED", L"1"); };
+  // The program ran as administrator (or as a service): Swaplet inherits
+  // its rights without the prompt.
+  const auto runAsAdministrator = [](Hostile& h) { h.scene().SetVariable(L"TREVALLE_SWAPLET_RANK", L"above-user"); };
+  const auto unsignedQueue = [](Hostile& h) {
+    std::string queue = "#queue utf-8\r\n";
+    for (const std::wstring& path : h.queue()) queue += Narrow(path) + "\r\n";
+    WriteFileBytes(h.scene().HandOff() + L"UpgraderQueue.txt", queue);
+  };
   const Case cases[] = {
       {L"as-handed-over", {}, {}, false, false},
       {L"as-handed-over-elevated", protectedProgram, {}, true, false},
@@ -157,15 +165,30 @@ TEST(SwapletHostile, WhatOthersCouldPlantOrChangeIsRefused) {
          WriteFileBytes(h.program(), ProbeBytes("1", false));
        },
        {}, true, true},
-      {L"elevated-release-not-signed", protectedProgram,
-       [](Hostile& h) {
-         std::vector<std::string> lines;
-         for (const std::wstring& path : h.queue()) lines.push_back(Narrow(path));
-         std::string queue = "#queue utf-8\r\n";
-         for (const std::string& line : lines) queue += line + "\r\n";
-         WriteFileBytes(h.scene().HandOff() + L"UpgraderQueue.txt", queue);
+      {L"elevated-release-not-signed", protectedProgram, unsignedQueue, true, true},
+      {L"run-as-administrator",
+       [&](Hostile& h) {
+         protectedProgram(h);
+         runAsAdministrator(h);
        },
-       true, true},
+       {}, false, false},
+      {L"run-as-administrator-program-folder-users-can-change", runAsAdministrator, {}, false, true},
+      {L"run-as-administrator-release-not-signed",
+       [&](Hostile& h) {
+         protectedProgram(h);
+         runAsAdministrator(h);
+       },
+       unsignedQueue, false, true},
+      // The failure note replaces what is planted in its place, never
+      // writes through it.
+      {L"failure-note-linked-to-a-file-elsewhere",
+       [](Hostile& h) {
+         CreateDirectoryW(h.scene().Backup().c_str(), nullptr);
+         CreateHardLinkW((h.scene().Backup() + L"Swaplet failure.txt").c_str(), (h.sentinel() + L"x.dll").c_str(),
+                         nullptr);
+         h.queue().push_back(h.sentinel() + L"x.dll");
+       },
+       {}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.name));
@@ -199,6 +222,67 @@ TEST(SwapletHostile, AJournalUsersCouldHaveWrittenIsNotTrustedElevated) {
   hostile.Run(true);
   EXPECT_TRUE(Exists(hostile.sentinel() + L"x.dll"));
   hostile.Expect(true, true);
+}
+
+// A value of the user's "Shell Folders" key, set for one test.
+class ShellFolder {
+ public:
+  ShellFolder(const wchar_t* name, const std::wstring& value) : name_(name) {
+    wchar_t old[MAX_PATH];
+    DWORD size = sizeof old;
+    had_ = RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_SZ, nullptr, old, &size) == ERROR_SUCCESS;
+    if (had_) old_ = old;
+    Set(value);
+  }
+  ~ShellFolder() {
+    if (had_) {
+      Set(old_);
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, name_);
+    }
+  }
+  ShellFolder(const ShellFolder&) = delete;
+  ShellFolder& operator=(const ShellFolder&) = delete;
+
+ private:
+  static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  void Set(const std::wstring& value) const {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name_, REG_SZ, value.c_str(),
+                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  }
+  const wchar_t* name_;
+  bool had_ = false;
+  std::wstring old_;
+};
+
+// Any program of the user can point the user's folders anywhere: with
+// administrator rights, a file goes into one only where the user could
+// have put it themselves.
+TEST(SwapletHostile, UserSetFoldersLeadOnlyWhereTheUserCouldWrite) {
+  struct Case {
+    const wchar_t* name;
+    bool intoSentinel;  // else the user's own folder
+    bool refused;
+  };
+  for (const Case& c : {Case{L"appdata-led-into-a-protected-folder", true, true},
+                        Case{L"appdata-the-users-own", false, false}}) {
+    SCOPED_TRACE(Narrow(c.name));
+    Hostile hostile(c.name);
+    const std::wstring userFolder = hostile.sentinel().substr(0, hostile.sentinel().size() - 9) + L"user data\\";
+    CreateDirectoryW(userFolder.c_str(), nullptr);
+    const std::wstring appData = c.intoSentinel ? hostile.sentinel() : userFolder;
+    const ShellFolder setting(L"AppData", appData.substr(0, appData.size() - 1));
+    hostile.scene().Publish("r/x.dll", "planted");
+    WriteFileBytes(userFolder + L"x.dll.uTMP", "planted");
+    hostile.info() += "#url3=http://h/r/x.dll=%appdata%x.dll\r\n";
+    hostile.queue().push_back(appData + L"x.dll");
+    hostile.scene().SetVariable(L"TREVALLE_SWAPLET_PROTECTED", L"C:\\;!" + userFolder);
+    hostile.Run(true);
+    hostile.Expect(c.refused, true);
+    if (!c.refused) {
+      EXPECT_EQ(ReadFileBytes(userFolder + L"x.dll"), "planted");
+    }
+  }
 }
 
 // A junction inside the fonts folder is removed with the folder, never

@@ -284,5 +284,29 @@ TEST_F(SwapletTransaction, AFileHeldForLongKeepsItsOldCopyUntilTheNextStart) {
   release.ExpectUnchanged();
 }
 
+// A folder of a target swapped for a junction between the interrupted run
+// and the next start: nothing is undone through it (its item waits, with
+// the journal), the rest is; once the folder is plain again, the next start
+// puts the old release back whole.
+TEST_F(SwapletTransaction, AFolderTurnedJunctionBeforeTheNextStartIsNotFollowed) {
+  Release release(L"junction-between-runs");
+  Scene& scene = release.scene();
+  const std::wstring sub = scene.App() + L"sub";
+  scene.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"stop:" + std::to_wstring(Release::kSteps));
+  EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program()), SwapletFaultsExe()), 9u);
+  ASSERT_EQ(ReadFileBytes(sub + L"\\lib.dat"), "new lib.dat");
+  scene.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"");
+  scene.SetVariable(L"TREVALLE_SWAPLET_REPARSE", sub);
+  EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program()), SwapletFaultsExe()), 0u);
+  EXPECT_EQ(ReadFileBytes(sub + L"\\lib.dat"), "new lib.dat") << "acted on through the junction";
+  EXPECT_EQ(ReadFileBytes(scene.App() + L"data.txt"), "old data") << "the other items are undone";
+  EXPECT_TRUE(Exists(release.Journal()));
+  scene.SetVariable(L"TREVALLE_SWAPLET_REPARSE", L"");
+  EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program())), 0u);
+  EXPECT_EQ(release.Restarts(2).size(), 2u);
+  release.ExpectUnchanged();
+  CleanFonts();
+}
+
 }  // namespace
 }  // namespace trevalle::swaplet::test

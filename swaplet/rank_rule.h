@@ -1,0 +1,27 @@
+#pragma once
+// Whether a swap has more rights than whoever could have written its
+// hand-off. The hand-off folder lies in the temporary folder of the user the
+// program runs as, which every program of that user can write, elevated or
+// not; SYSTEM's (the Windows temporary folder) every user can add to. A swap
+// that outranks them trusts nothing of the hand-off it has not checked
+// itself (swaplet/win/trust_anchor.h), whether the elevation prompt started
+// it or it inherited the rights of a program that ran as administrator or
+// as a service.
+namespace trevalle::swaplet {
+
+// What counts of a token for the rank.
+struct TokenRank {
+  bool administrators = false;  // the Administrators group enabled
+  unsigned long integrity = 0;  // the mandatory integrity level's RID
+};
+
+// `own`: Swaplet's token. `user`: the limited token linked to it (that of
+// the same user's unelevated programs), null when it has none.
+// `serviceAccount`: it runs as SYSTEM, LOCAL SERVICE or NETWORK SERVICE.
+constexpr bool OutranksHandOffWriter(const TokenRank& own, const TokenRank* user, bool serviceAccount) {
+  if (serviceAccount) return true;
+  if (!user) return false;
+  return (own.administrators && !user->administrators) || own.integrity > user->integrity;
+}
+
+}  // namespace trevalle::swaplet
