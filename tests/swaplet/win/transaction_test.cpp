@@ -304,6 +304,9 @@ TEST_F(SwapletTransaction, AFolderTurnedJunctionBeforeTheNextStartIsNotFollowed)
   scene.SetVariable(L"TREVALLE_SWAPLET_REPARSE", L"");
   EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program())), 0u);
   EXPECT_EQ(release.Restarts(2).size(), 2u);
+  // Nor was the pending file in it cleared through it; the engine's next
+  // download there replaces it.
+  EXPECT_TRUE(DeleteFileW((sub + L"\\lib.dat.uTMP").c_str()));
   release.ExpectUnchanged();
   CleanFonts();
 }
