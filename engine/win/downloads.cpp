@@ -56,6 +56,12 @@ void TkxVarnel::DownloadNextFile(bool First) {
     currentIndex_ = 0;
     skippedFiles_ = 0;
     verifiedFiles_.Clear();
+    if (std::optional<std::wstring> failure = TakeHandOffFolder()) {
+      // Told first: the cancel that ends the run is not the user's.
+      ReportFailedUpdate(*failure);
+      CancelRun(UpdateRun::PendingFiles::kKeep);
+      return;
+    }
     BeginPendingRelease();
     if (Wizard.Enabled) {
       wizardCaption_ = MainWindowCaption() + L" Updater";

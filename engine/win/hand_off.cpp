@@ -19,6 +19,7 @@
 #include "utils/win/close_application.h"
 #include "utils/win/folders.h"
 #include "utils/win/system_error.h"
+#include "utils/win/token_rank.h"
 #include "utils/win/unique_handle.h"
 #include "utils/win/wide.h"
 
@@ -90,9 +91,12 @@ void TkxVarnel::HandOff(bool releaseReady, const std::string& Params) {
 }
 
 void TkxVarnel::StartSwaplet(const std::string& Params) {
+  if (std::optional<std::wstring> failure = TakeHandOffFolder()) {
+    HandOffFailed(*failure);
+    return;
+  }
   // Swaplet swaps in what the queue names and nothing else: pending files
   // that an earlier run left are not this update's and are left alone.
-  CreateFolderChain(QueueFilePath());
   DeleteFileW(Widen(QueueFilePath()).c_str());
   std::optional<std::wstring> failure = WriteTextFile(
       QueueFilePath(), QueueText(RequireSignature ? std::string_view(UpdatePublicKey) : std::string_view(), QueuedPaths()));
@@ -103,7 +107,12 @@ void TkxVarnel::StartSwaplet(const std::string& Params) {
   if (StartSwapletProcess(Params)) CloseForSwaplet();
 }
 
+std::optional<std::wstring> TkxVarnel::TakeHandOffFolder() {
+  return handOffFolder_.Take(HandOffFolder(), OutranksHandOffWriter());
+}
+
 std::optional<std::wstring> TkxVarnel::WriteHandOff() {
+  if (std::optional<std::wstring> failure = TakeHandOffFolder()) return failure;
   DeleteFileW(Widen(ReleaseCopyPath()).c_str());
   std::optional<std::wstring> failure = WriteSwapletFile(SwapletFileName(), swapletFileLock_);
   if (!failure && RequireSignature && !signedInfoFile_.empty()) failure = WriteTextFile(ReleaseCopyPath(), signedInfoFile_);
@@ -125,10 +134,12 @@ bool TkxVarnel::StartSwapletProcess(const std::string& Params) {
   if (elevate) {
     const bool started = RunElevated(SwapletFileName(), SwapletArguments(program, processId, Params, true));
     swapletFileLock_.reset();
+    handOffFolder_.Release();
     return started;
   }
   const DWORD error = starter_->StartDirect(DirectSwapletCommandLine(SwapletFileName(), program, processId, Params));
   swapletFileLock_.reset();
+  handOffFolder_.Release();
   if (error != ERROR_SUCCESS) HandOffFailed(Widen(SwapletFileName()) + L"\n" + SystemErrorText(error));
   return error == ERROR_SUCCESS;
 }
@@ -168,6 +179,7 @@ std::vector<std::string> TkxVarnel::QueuedPaths() const {
 void TkxVarnel::HandOffFailed(const std::wstring& reason) {
   // Nothing of this update stays for a later Swaplet run to find.
   swapletFileLock_.reset();
+  handOffFolder_.Release();
   DeleteFileW(Widen(QueueFilePath()).c_str());
   DeleteFileW(Widen(ReleaseCopyPath()).c_str());
   DeleteTempFiles(HandOffFolder(), SwapletFileName());

@@ -319,6 +319,7 @@ void TkxVarnel::CancelRun(UpdateRun::PendingFiles pendingFiles) {
 }
 
 void TkxVarnel::DeleteRunFiles() {
+  handOffFolder_.Release();
   if (run_.KeepsPendingFiles()) {
     DeleteFileW(Widen(SwapletFileName()).c_str());
     // Kept for the next run, which checks them again: no hand-off of

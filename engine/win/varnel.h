@@ -18,6 +18,7 @@
 #include "dialogs/win/texts.h"
 #include "engine/update_run.h"
 #include "engine/varnel_settings.h"
+#include "engine/win/hand_off_folder.h"
 #include "engine/win/pending_release_record.h"
 #include "engine/win/swaplet_starter.h"
 #include "engine/win/verified_files.h"
@@ -291,6 +292,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // Writes what Swaplet reads besides the queue: its program file (held in
   // swapletFileLock_) and the signed info file; the reason when it cannot.
   std::optional<std::wstring> WriteHandOff();
+  // Makes the hand-off folder this program's own before anything goes there
+  // (engine/win/hand_off_folder.h); the reason when it cannot be.
+  std::optional<std::wstring> TakeHandOffFolder();
   void CloseForSwaplet();
   // What the queue names: the final paths of this run's files (checked ones,
   // with RequireSignature), then its pending executables of the hand-off
@@ -326,6 +330,9 @@ class TkxVarnel : public TkxCustomHTTP, public TkxVarnelSettings {
   // Swaplet's program file, held from its write until the start is done so
   // that nobody swaps it for another meanwhile; released before it is removed.
   FileHandle swapletFileLock_;
+  // Held from the first download of a run until Swaplet has started or the
+  // run ended without it.
+  HandOffFolderHold handOffFolder_;
   // The signed size of the body being received, when it is a release
   // file's (or a patch's) own and not, say, a server's error page.
   std::optional<std::uint64_t> signedBodySize_;

@@ -1,32 +1,18 @@
 #pragma once
-// Who besides the system may change a place. What an elevated swap trusts
-// must be changeable by nobody but the system's own accounts (SYSTEM, the
-// Administrators, the installer service): its owner is one of them, and no
-// entry of its access list gives anyone else a right that changes it. The
-// rule reads the access list itself rather than asking for one user's
-// rights: for a swap run as a service there is no one user, every user is
-// the one to keep out. Entries that deny are not counted (they only take
-// rights away), nor those that only pass on to what is made inside.
-#include <windows.h>
-
+// Who besides the system may change a place on the disk, by the rule of
+// utils/win/access_rule.h, as the file system reports the place now.
 #include "swaplet/win/file_system.h"
+#include "utils/win/access_rule.h"
 
 namespace trevalle::swaplet::win {
 
-// What may not be done to a file, to the folder that holds it, and to the
-// folders above that (none may be renamed or replaced).
-inline constexpr DWORD kChangeFile = FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC | WRITE_OWNER;
-inline constexpr DWORD kChangeFolder =
-    FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
-inline constexpr DWORD kReplaceFolder = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
-// Putting a file or a folder in a folder.
-inline constexpr DWORD kAddToFolder = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+using trevalle::win::kAddToFolder;
+using trevalle::win::kChangeFile;
+using trevalle::win::kChangeFolder;
+using trevalle::win::kReplaceFolder;
 
-// Whether anyone but the system's accounts holds one of `rights` by
-// `descriptor` (a self-relative or absolute security descriptor).
-bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, DWORD rights);
-// The same for the file or folder at `path`; true when the system cannot
-// tell.
+// Whether anyone but the system's accounts may do one of `rights` to the
+// file or folder at `path`; true when the system cannot tell.
 bool OthersCanChange(const Path& path, DWORD rights);
 
 // Whether the user could put a file at `path` themselves: change it when it

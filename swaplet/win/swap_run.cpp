@@ -10,10 +10,10 @@
 #include "swaplet/win/restart.h"
 #include "swaplet/win/staging.h"
 #include "swaplet/win/swap_plan.h"
-#include "swaplet/win/token_rank.h"
 #include "swaplet/win/trust_anchor.h"
 #include "swaplet/win/wait_until_writable.h"
 #include "utils/win/cng.h"
+#include "utils/win/token_rank.h"
 
 namespace trevalle::swaplet::win {
 namespace {
@@ -48,7 +48,9 @@ SwapContext ContextOf(const hand_off::SwapletArguments<wchar_t>& arguments) {
   context.programName = NameOnDisk(context.program);
   context.handOff = OwnFolder();
   hand_off::AppendBackupFolder<wchar_t>(context.backupFolder, context.program.view());
-  context.elevated = arguments.elevated || OutranksHandOffWriter();
+  bool outranks = false;
+  if (!ReportedAsOutranking(outranks)) outranks = trevalle::win::OutranksHandOffWriter();
+  context.elevated = arguments.elevated || outranks;
   context.setupMode = arguments.setupMode;
   return context;
 }

@@ -6,8 +6,9 @@
 // that outranks them trusts nothing of the hand-off it has not checked
 // itself (swaplet/win/trust_anchor.h), whether the elevation prompt started
 // it or it inherited the rights of a program that ran as administrator or
-// as a service.
-namespace trevalle::swaplet {
+// as a service; an engine that outranks them makes the hand-off folder its
+// own before it writes there.
+namespace trevalle::hand_off {
 
 // What counts of a token for the rank.
 struct TokenRank {
@@ -15,7 +16,7 @@ struct TokenRank {
   unsigned long integrity = 0;  // the mandatory integrity level's RID
 };
 
-// `own`: Swaplet's token. `user`: the limited token linked to it (that of
+// `own`: the token of the process asking. `user`: the limited token linked to it (that of
 // the same user's unelevated programs), null when it has none.
 // `serviceAccount`: it runs as SYSTEM, LOCAL SERVICE or NETWORK SERVICE.
 constexpr bool OutranksHandOffWriter(const TokenRank& own, const TokenRank* user, bool serviceAccount) {
@@ -24,4 +25,4 @@ constexpr bool OutranksHandOffWriter(const TokenRank& own, const TokenRank* user
   return (own.administrators && !user->administrators) || own.integrity > user->integrity;
 }
 
-}  // namespace trevalle::swaplet
+}  // namespace trevalle::hand_off

@@ -1,14 +1,14 @@
-// The rule an elevated swap judges places by, on access lists as Windows
-// gives them to its own folders and as users' programs make them.
-#include "swaplet/win/place_rights.h"
+// The rule places are judged by with administrator rights, on access lists
+// as Windows gives them to its own folders and as users' programs make them.
+#include "utils/win/access_rule.h"
 
 #include <gtest/gtest.h>
 #include <sddl.h>
 
-namespace trevalle::swaplet::win {
+namespace trevalle::win {
 namespace {
 
-TEST(PlaceRights, OnlyTheSystemsAccountsMayChangeATrustedPlace) {
+TEST(AccessRule, OnlyTheSystemsAccountsMayChangeATrustedPlace) {
   // The owner of Windows' own files.
   const std::wstring installer = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
   struct Case {
@@ -59,4 +59,4 @@ TEST(PlaceRights, OnlyTheSystemsAccountsMayChangeATrustedPlace) {
 }
 
 }  // namespace
-}  // namespace trevalle::swaplet::win
+}  // namespace trevalle::win

@@ -1,16 +1,14 @@
-#include "swaplet/win/token_rank.h"
+#include "utils/win/token_rank.h"
 
 #include <windows.h>
 
-#include "swaplet/rank_rule.h"
-#include "swaplet/win/fault_seam.h"
+#include "handoff/rank_rule.h"
 #include "utils/win/unique_handle.h"
 
-namespace trevalle::swaplet::win {
+namespace trevalle::win {
 namespace {
 
-using trevalle::win::KernelHandle;
-using trevalle::win::LocalMemory;
+using hand_off::TokenRank;
 
 // The token's information of class `kind`, in memory of its own.
 LocalMemory InformationOf(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
@@ -52,8 +50,6 @@ bool IsServiceAccount(HANDLE token) {
 }  // namespace
 
 bool OutranksHandOffWriter() {
-  bool reported = false;
-  if (ReportedAsOutranking(reported)) return reported;
   HANDLE own = nullptr;
   // A token it cannot read: the stricter answer.
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return true;
@@ -63,8 +59,8 @@ bool OutranksHandOffWriter() {
   KernelHandle user;
   if (GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size)) user.reset(linked.LinkedToken);
   const TokenRank userRank = user ? RankOf(user.get()) : TokenRank();
-  return trevalle::swaplet::OutranksHandOffWriter(RankOf(token.get()), user ? &userRank : nullptr,
+  return hand_off::OutranksHandOffWriter(RankOf(token.get()), user ? &userRank : nullptr,
                                                   IsServiceAccount(token.get()));
 }
 
-}  // namespace trevalle::swaplet::win
+}  // namespace trevalle::win

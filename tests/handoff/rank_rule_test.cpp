@@ -1,8 +1,8 @@
-#include "swaplet/rank_rule.h"
+#include "handoff/rank_rule.h"
 
 #include <gtest/gtest.h>
 
-namespace trevalle::swaplet {
+namespace trevalle::hand_off {
 namespace {
 
 constexpr unsigned long kMedium = 0x2000, kHigh = 0x3000, kSystem = 0x4000;
@@ -32,4 +32,4 @@ TEST(RankRule, MoreRightsThanTheUsersUnelevatedProgramsOrAnyUser) {
 }
 
 }  // namespace
-}  // namespace trevalle::swaplet
+}  // namespace trevalle::hand_off
