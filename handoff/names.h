@@ -45,7 +45,9 @@ inline constexpr char kPendingSuffix[] = ".uTMP";
 inline constexpr char kPendingExecutableSuffix[] = ".ueTMP";
 // Swaplet's own names beside each file it replaces, for one swap: the new
 // file staged, and the replaced one kept. The swap's number between name
-// and suffix keeps one swap's names from being taken for another's.
+// and suffix keeps one swap's names from being taken for another's. A
+// record of the backup folder is staged under its name and the suffix
+// alone, before it takes the old one's place.
 inline constexpr char kStagedSuffix[] = ".uNEW";
 inline constexpr char kKeptSuffix[] = ".uOLD";
 inline constexpr std::size_t kSwapIdDigits = 16;

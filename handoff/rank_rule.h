@@ -16,12 +16,15 @@ struct TokenRank {
   unsigned long integrity = 0;  // the mandatory integrity level's RID
 };
 
-// `own`: the token of the process asking. `user`: the limited token linked to it (that of
-// the same user's unelevated programs), null when it has none.
-// `serviceAccount`: it runs as SYSTEM, LOCAL SERVICE or NETWORK SERVICE.
-constexpr bool OutranksHandOffWriter(const TokenRank& own, const TokenRank* user, bool serviceAccount) {
-  if (serviceAccount) return true;
-  if (!user) return false;
+// `own`: the token of the process asking. `user`: the limited token linked
+// to it (that of the same user's unelevated programs), null when it has
+// none. Without one, a token with the Administrators group enabled (SYSTEM,
+// an administrator's logon as a service or a task, or with the prompt
+// turned off) may share its temporary folder with programs of less: the
+// same account's unelevated ones in another session, or, for SYSTEM on
+// older systems, every user's.
+constexpr bool OutranksHandOffWriter(const TokenRank& own, const TokenRank* user) {
+  if (!user) return own.administrators;
   return (own.administrators && !user->administrators) || own.integrity > user->integrity;
 }
 

@@ -123,7 +123,8 @@ bool TkxVarnel::StartSwapletProcess(const std::string& Params) {
   const std::string program = AppExePath();
   const DWORD processId = GetCurrentProcessId();
   const bool elevate = starter_->NeedsElevation();
-  if (elevate && !RequireSignature) {
+  // Swaplet, with more rights than the hand-off's writer, would refuse it.
+  if ((elevate || OutranksHandOffWriter()) && !RequireSignature) {
     HandOffFailed(L"An update that is not signed is never installed with administrator rights.");
     return false;
   }

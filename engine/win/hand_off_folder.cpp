@@ -13,9 +13,10 @@
 namespace trevalle::win {
 namespace {
 
-// Others may read and write in it, but not rename or delete it meanwhile.
+// Others may read and write in it, but not rename or delete it meanwhile:
+// a folder open for reading its entries is kept from both.
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr DWORD kAccess = READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr DWORD kAccess = READ_CONTROL | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 // Only SYSTEM and the Administrators, for the folder and all made in it.
 constexpr wchar_t kOwnRights[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 

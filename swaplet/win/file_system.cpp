@@ -270,6 +270,18 @@ bool WriteDurably(const Path& path, const void* bytes, DWORD size) {
   trevalle::win::FileHandle file(CreateFileW(staged.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
   if (!file) return false;
+  {
+    // A read-only record would refuse its replacement.
+    trevalle::win::FileHandle current(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FILE_BASIC_INFO basic{};
+    if (current && GetFileInformationByHandleEx(current.get(), FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+      basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+      SetFileInformationByHandle(current.get(), FileBasicInfo, &basic, sizeof basic);
+    }
+  }
   if (WriteAllDurably(file.get(), bytes, size) && RenameByHandle(file.get(), path, true)) return true;
   DeleteByHandle(file.get());
   return false;

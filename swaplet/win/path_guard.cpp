@@ -11,10 +11,14 @@ namespace {
 
 using trevalle::win::FileHandle;
 
-bool IsReparsePoint(HANDLE handle, const Path& step) {
+// A junction, a symbolic link or a mount point: a reparse point that names
+// another place. Others (a file compressed by the system, a cloud file's
+// placeholder, a deduplicated file) are what they are, where they are.
+bool LeadsElsewhere(HANDLE handle, const Path& step) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return true;
-  return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || ReportedAsReparsePoint(step.view());
+  return ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(tag.ReparseTag)) ||
+         ReportedAsReparsePoint(step.view());
 }
 
 bool IsFolder(HANDLE handle) {
@@ -66,7 +70,7 @@ bool PathGuard::Hold(const Path& path, Folders folders, Reason& reason) {
       DescribeFailure(reason, L"Could not open the folder", step, GetLastError());
       return false;
     }
-    if (IsReparsePoint(handle.get(), step)) return Refuse(reason, step, "a junction or a link lies on the way");
+    if (LeadsElsewhere(handle.get(), step)) return Refuse(reason, step, "a junction or a link lies on the way");
     if (!IsFolder(handle.get())) return Refuse(reason, step, "a file lies where a folder should be");
     steps_[count_++] = std::move(handle);
     if (end >= fileStart) break;
@@ -77,7 +81,7 @@ bool PathGuard::Hold(const Path& path, Folders folders, Reason& reason) {
   // never followed, but it is not ours to take either.
   FileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (file && IsReparsePoint(file.get(), path)) return Refuse(reason, path, "the file is a junction or a link");
+  if (file && LeadsElsewhere(file.get(), path)) return Refuse(reason, path, "the file is a junction or a link");
   if (!file && ReportedAsReparsePoint(path.view())) return Refuse(reason, path, "the file is a junction or a link");
   return true;
 }
@@ -95,7 +99,7 @@ FileHandle OpenCheckedFile(const Path& path, bool deletable, Reason& reason) {
     DescribeFailure(reason, L"Could not open", path, GetLastError());
     return {};
   }
-  if (IsReparsePoint(file.get(), path) || IsFolder(file.get())) {
+  if (LeadsElsewhere(file.get(), path) || IsFolder(file.get())) {
     Refuse(reason, path, "it is no plain file");
     return {};
   }

@@ -1,8 +1,8 @@
 #pragma once
 // A path from outside, checked where it is used: its text first
 // (handoff/path_rules.h), then every step of it as the file system reports
-// it, from the volume's root down. No step may be a reparse point (a
-// junction or a symbolic link leads elsewhere than the text says), and
+// it, from the volume's root down. No step may be a junction, a symbolic
+// link or a mount point (they lead elsewhere than the text says), and
 // every folder on the way stays open, not to be deleted or renamed, until
 // the guard is dropped, so no step can be swapped for one after the check.
 #include "swaplet/win/file_system.h"
@@ -20,7 +20,7 @@ class PathGuard {
 
   // Checks `path` (a file's path) and holds its folders; with kCreate,
   // missing folders are made on the way. The file itself, when it exists,
-  // must be no reparse point either. False, with the reason, otherwise.
+  // must lead nowhere else either. False, with the reason, otherwise.
   bool Hold(const Path& path, Folders folders, Reason& reason);
   void Release();
 

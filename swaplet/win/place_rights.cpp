@@ -3,28 +3,82 @@
 #include "swaplet/win/fault_seam.h"
 
 namespace trevalle::swaplet::win {
+namespace {
 
-using trevalle::win::OthersCanChange;
+using trevalle::win::KernelHandle;
+using trevalle::win::LocalMemory;
 
-bool OthersCanChange(const Path& path, DWORD rights) {
-  if (ReportedAsProtected(path.view())) return false;
-  const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+constexpr SECURITY_INFORMATION kOwnerAndList = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+
+LocalMemory SecurityOf(const Path& path, SECURITY_INFORMATION parts) {
   DWORD needed = 0;
   GetFileSecurityW(path.c_str(), parts, nullptr, 0, &needed);
-  if (needed == 0) return true;
-  const trevalle::win::LocalMemory descriptor(LocalAlloc(LMEM_FIXED, needed));
-  if (!descriptor || !GetFileSecurityW(path.c_str(), parts, descriptor.get(), needed, &needed)) return true;
-  return OthersCanChange(static_cast<PSECURITY_DESCRIPTOR>(descriptor.get()), rights);
+  if (needed == 0) return {};
+  LocalMemory descriptor(LocalAlloc(LMEM_FIXED, needed));
+  if (!descriptor || !GetFileSecurityW(path.c_str(), parts, descriptor.get(), needed, &needed)) return {};
+  return descriptor;
 }
 
-bool OthersCanPutFileAt(const Path& path) {
-  if (Exists(path)) return OthersCanChange(path, kChangeFile);
+bool RunsAsSystem(HANDLE token) {
+  DWORD needed = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  const LocalMemory user(needed ? LocalAlloc(LMEM_FIXED, needed) : nullptr);
+  return user && GetTokenInformation(token, TokenUser, user.get(), needed, &needed) &&
+         IsWellKnownSid(static_cast<const TOKEN_USER*>(user.get())->User.Sid, WinLocalSystemSid);
+}
+
+}  // namespace
+
+OtherWriters OtherWriters::OfThisProcess() {
+  OtherWriters writers;
+  HANDLE own = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return writers;
+  const KernelHandle token(own);
+  writers.system_ = RunsAsSystem(token.get());
+  TOKEN_LINKED_TOKEN linked{};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size)) return writers;
+  const KernelHandle user(linked.LinkedToken);
+  // AccessCheck asks with an impersonation token, whatever kind the system
+  // handed out.
+  HANDLE asking = nullptr;
+  if (DuplicateToken(user.get(), SecurityIdentification, &asking)) writers.user_.reset(asking);
+  return writers;
+}
+
+DWORD OtherWriters::RightsOf(const Path& path, DWORD rights, DWORD whenUnknown) const {
+  const LocalMemory descriptor = SecurityOf(path, kOwnerAndList | GROUP_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION);
+  if (!descriptor) return whenUnknown;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  PRIVILEGE_SET privileges{};
+  DWORD privilegesSize = sizeof privileges;
+  DWORD granted = 0;
+  BOOL status = FALSE;
+  if (!AccessCheck(descriptor.get(), user_.get(), MAXIMUM_ALLOWED, &mapping, &privileges, &privilegesSize, &granted,
+                   &status)) {
+    return whenUnknown;
+  }
+  return status ? (granted & rights) : 0;
+}
+
+bool OtherWriters::CanChange(const Path& path, DWORD rights) const {
+  if (ReportedAsProtected(path.view())) return false;
+  if (user_) return RightsOf(path, rights, rights) != 0;
+  const LocalMemory descriptor = SecurityOf(path, kOwnerAndList);
+  return !descriptor || trevalle::win::OthersCanChange(descriptor.get(), rights);
+}
+
+bool OtherWriters::UserCouldPutFileAt(const Path& path) const {
+  if (ReportedAsProtected(path.view())) return false;
+  if (!user_) return system_;
+  if (Exists(path)) return RightsOf(path, FILE_WRITE_DATA, 0) != 0;
   Path folder = FolderOf(path);
+  if (IsDirectory(folder)) return RightsOf(folder, FILE_ADD_FILE, 0) != 0;
   while (folder.size() > 3 && !IsDirectory(folder)) {
     folder.Truncate(folder.size() - 1);
     folder = FolderOf(folder);
   }
-  return OthersCanChange(folder, kAddToFolder);
+  return RightsOf(folder, FILE_ADD_SUBDIRECTORY, 0) != 0;
 }
 
 }  // namespace trevalle::swaplet::win

@@ -8,7 +8,6 @@
 #include "handoff/queue.h"
 #include "swaplet/win/fonts.h"
 #include "swaplet/win/path_guard.h"
-#include "swaplet/win/place_rights.h"
 #include "swaplet/win/staging.h"
 #include "swaplet/win/trust_anchor.h"
 #include "utils/special_folder_text.h"
@@ -127,7 +126,8 @@ bool SwapPlan::Build(const SwapContext& context, Reason& reason) {
 bool SwapPlan::PlanSigned(const SwapContext& context, std::string_view key, Reason& reason) {
   std::uint8_t publicKey[64];
   if (!ReadTrustedKey(context.program, key, context.elevated, publicKey, reason)) return false;
-  if (context.elevated && !ProtectedFromUser(context.program, context.backupFolder, reason)) return false;
+  if (context.elevated && !ProtectedFromOthers(context.others, context.program, context.backupFolder, reason))
+    return false;
   const Path copy = Join(context.handOff, As<wchar_t>(hand_off::kReleaseCopyName).view());
   const Path installed = Join(context.backupFolder, As<wchar_t>(hand_off::kInstalledFileName).view());
   if (!release_.Load(copy, publicKey, installed, reason)) return false;
@@ -160,7 +160,7 @@ bool SwapPlan::Allowed(const SwapContext& context, Reason& reason) {
     // Any program of the user can point such a folder anywhere: with more
     // rights than the user, a file goes there only where the user could
     // have put it themselves (nor is anything there cleared away).
-    if (context.elevated && userSet && !OthersCanPutFileAt(final))
+    if (context.elevated && userSet && !context.others.UserCouldPutFileAt(final))
       return Refuse(reason, final.view(), "the user's own settings lead it where only administrators may write");
     finals_[i] = final;
     // The program's own place taken by a file of the release: no pending

@@ -10,6 +10,7 @@
 
 #include "handoff/queue.h"
 #include "swaplet/win/heap_array.h"
+#include "swaplet/win/place_rights.h"
 #include "swaplet/win/release_check.h"
 #include "swaplet/win/swap_steps.h"
 
@@ -30,6 +31,7 @@ struct SwapContext {
   // More rights than whoever could have written the hand-off (through the
   // prompt, or inherited): only what Swaplet checked itself is trusted.
   bool elevated = false;
+  OtherWriters others;  // who else could have written it (elevated only)
   bool setupMode = false;
 };
 

@@ -51,6 +51,7 @@ SwapContext ContextOf(const hand_off::SwapletArguments<wchar_t>& arguments) {
   bool outranks = false;
   if (!ReportedAsOutranking(outranks)) outranks = trevalle::win::OutranksHandOffWriter();
   context.elevated = arguments.elevated || outranks;
+  if (context.elevated) context.others = OtherWriters::OfThisProcess();
   context.setupMode = arguments.setupMode;
   return context;
 }
@@ -131,7 +132,8 @@ const wchar_t kNotPutBack[] = L"Some files of the program could not be put back 
 // the swap was undone or could not be finished.
 bool FinishJournal(const SwapContext& context, const Path& journalPath, Reason& reason) {
   // Elevated, only a journal nobody else could have written is acted on.
-  if (context.elevated && !ProtectedFromUser(context.program, context.backupFolder, reason)) return false;
+  if (context.elevated && !ProtectedFromOthers(context.others, context.program, context.backupFolder, reason))
+    return false;
   JournalFile journal;
   HeapText text;
   if (!journal.Open(journalPath, text, reason)) return false;

@@ -45,8 +45,8 @@ bool FileHolds(const Path& path, std::string_view text) {
   return found;
 }
 
-bool Changeable(const Path& path, DWORD rights, Reason& reason) {
-  if (!OthersCanChange(path, rights)) return false;
+bool Changeable(const OtherWriters& others, const Path& path, DWORD rights, Reason& reason) {
+  if (!others.CanChange(path, rights)) return false;
   DescribeRefusal(reason, L"Refused to install with administrator rights:", path.view(),
                   "users without those rights can change it, so it cannot vouch for the update");
   return true;
@@ -68,16 +68,16 @@ bool ReadTrustedKey(const Path& program, std::string_view keyText, bool elevated
   return true;
 }
 
-bool ProtectedFromUser(const Path& program, const Path& backupFolder, Reason& reason) {
-  if (Changeable(program, kChangeFile, reason)) return false;
+bool ProtectedFromOthers(const OtherWriters& others, const Path& program, const Path& backupFolder, Reason& reason) {
+  if (Changeable(others, program, kChangeFile, reason)) return false;
   Path folder = FolderOf(program);
-  if (Changeable(folder, kChangeFolder, reason)) return false;
-  if (IsDirectory(backupFolder) && Changeable(backupFolder, kChangeFolder, reason)) return false;
+  if (Changeable(others, folder, kChangeFolder, reason)) return false;
+  if (IsDirectory(backupFolder) && Changeable(others, backupFolder, kChangeFolder, reason)) return false;
   // Every folder above: none may be renamed or replaced.
   while (folder.size() > 3) {
     folder.Truncate(folder.size() - 1);
     folder = FolderOf(folder);
-    if (Changeable(folder, kReplaceFolder, reason)) return false;
+    if (Changeable(others, folder, kReplaceFolder, reason)) return false;
   }
   return true;
 }

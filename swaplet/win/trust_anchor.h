@@ -7,13 +7,14 @@
 // outranks whoever could have written the hand-off (swaplet/rank_rule.h),
 // only when neither that file nor any folder above it (nor the backup
 // folder Swaplet keeps its journal in) can be changed, renamed or added to
-// by anyone but the system's accounts (swaplet/win/place_rights.h).
+// by those who could have written the hand-off (swaplet/win/place_rights.h).
 // Otherwise the swap has no more rights than whoever could have written the
 // hand-off, and the queue's key is taken as it is.
 #include <cstdint>
 #include <string_view>
 
 #include "swaplet/win/file_system.h"
+#include "swaplet/win/place_rights.h"
 #include "swaplet/win/reason.h"
 
 namespace trevalle::swaplet::win {
@@ -23,8 +24,8 @@ namespace trevalle::swaplet::win {
 bool ReadTrustedKey(const Path& program, std::string_view keyText, bool elevated, std::uint8_t (&key)[64],
                     Reason& reason);
 
-// Elevated: whether no user can change anything of the program file, its
+// Elevated: whether `others` can change nothing of the program file, its
 // folders and the backup folder (`backupFolder`, when it exists).
-bool ProtectedFromUser(const Path& program, const Path& backupFolder, Reason& reason);
+bool ProtectedFromOthers(const OtherWriters& others, const Path& program, const Path& backupFolder, Reason& reason);
 
 }  // namespace trevalle::swaplet::win

@@ -13,22 +13,22 @@ TEST(RankRule, MoreRightsThanTheUsersUnelevatedProgramsOrAnyUser) {
     TokenRank own;
     bool linked;
     TokenRank user;
-    bool service;
     bool outranks;
   };
   const Case cases[] = {
-      {"limited, as most programs run", {false, kMedium}, true, {true, kHigh}, false, false},
-      {"no linked token, as a standard user or with the prompt off", {false, kMedium}, false, {}, false, false},
-      {"administrator with the prompt off", {true, kHigh}, false, {}, false, false},
-      {"elevated (prompted, or run as administrator)", {true, kHigh}, true, {false, kMedium}, false, true},
-      {"elevated, Administrators left out of the limited half", {true, kHigh}, true, {false, kHigh}, false, true},
-      {"higher integrity only", {false, kHigh}, true, {false, kMedium}, false, true},
+      {"limited, as most programs run", {false, kMedium}, true, {true, kHigh}, false},
+      {"a standard user", {false, kMedium}, false, {}, false},
+      {"a service account without administrators", {false, kSystem}, false, {}, false},
+      {"elevated (prompted, or run as administrator)", {true, kHigh}, true, {false, kMedium}, true},
+      {"elevated, Administrators left out of the limited half", {true, kHigh}, true, {false, kHigh}, true},
+      {"higher integrity only", {false, kHigh}, true, {false, kMedium}, true},
       // Two halves alike (as Wine's are): no more rights than the user.
-      {"both halves alike", {true, kHigh}, true, {true, kHigh}, false, false},
-      {"a service account", {true, kSystem}, false, {}, true, true},
+      {"both halves alike", {true, kHigh}, true, {true, kHigh}, false},
+      {"SYSTEM, or an administrator's logon as a service", {true, kSystem}, false, {}, true},
+      {"an administrator with the prompt off", {true, kHigh}, false, {}, true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(OutranksHandOffWriter(c.own, c.linked ? &c.user : nullptr, c.service), c.outranks) << c.name;
+    EXPECT_EQ(OutranksHandOffWriter(c.own, c.linked ? &c.user : nullptr), c.outranks) << c.name;
 }
 
 }  // namespace

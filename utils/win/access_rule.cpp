@@ -11,13 +11,19 @@ struct TrustedInstallerSid {
   DWORD parts[6] = {80, 956008885, 3418522649, 1831038044, 1853292631, 2271478464};
 };
 
+// SYSTEM, the Administrators, the installer service: who may own a trusted
+// place.
 bool SystemAccount(PSID sid) {
-  static TrustedInstallerSid trustedInstaller;
-  // Creator owner stands for no one in an entry that applies here; owner
-  // rights for the owner, who is checked on its own.
+  static const TrustedInstallerSid trustedInstaller;
   return IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
-         IsWellKnownSid(sid, WinCreatorOwnerSid) || IsWellKnownSid(sid, WinCreatorOwnerRightsSid) ||
-         EqualSid(sid, reinterpret_cast<PSID>(&trustedInstaller));
+         EqualSid(sid, const_cast<TrustedInstallerSid*>(&trustedInstaller));
+}
+
+// The same, or who an entry may name in their stead: creator owner stands
+// for no one in an entry that applies here, owner rights for the owner, who
+// is checked on their own.
+bool SystemAccountInEntry(PSID sid) {
+  return SystemAccount(sid) || IsWellKnownSid(sid, WinCreatorOwnerSid) || IsWellKnownSid(sid, WinCreatorOwnerRightsSid);
 }
 
 // Whether the entry at `ace` lets someone else do one of `rights`.
@@ -34,7 +40,7 @@ bool EntryLetsOthers(const ACE_HEADER* ace, DWORD rights) {
       DWORD mask = allowed->Mask;
       GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
       MapGenericMask(&mask, &mapping);
-      return (mask & rights) != 0 && !SystemAccount(const_cast<DWORD*>(&allowed->SidStart));
+      return (mask & rights) != 0 && !SystemAccountInEntry(const_cast<DWORD*>(&allowed->SidStart));
     }
     default:
       // An entry this rule does not read may give anything to anyone.
