@@ -136,6 +136,15 @@ class Release {
   }
   std::string Restarted(const std::string& arguments) const { return "\"" + Narrow(program_) + "\" " + arguments; }
 
+  // Swaplet ended at once before the last step (the font's), as a crash or
+  // a power loss would end it: every other file is in place, the journal
+  // waits for the next start.
+  void InterruptBeforeTheLastStep() {
+    scene_.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"stop:" + std::to_wstring(kSteps));
+    EXPECT_EQ(scene_.RunSwaplet(Scene::Arguments(program_), SwapletFaultsExe()), 9u);
+    scene_.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"");
+  }
+
  private:
   Scene scene_;
   std::wstring program_;
@@ -237,9 +246,7 @@ TEST_F(SwapletTransaction, InterruptedSwapIsUndoneThoughAFileIsHeldOrTheJournalI
     Release release(c.name);
     Scene& scene = release.scene();
     const std::wstring data = scene.App() + L"data.txt";
-    // Stopped before the last step: every file but the font is in place.
-    scene.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"stop:" + std::to_wstring(Release::kSteps));
-    EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program()), SwapletFaultsExe()), 9u);
+    release.InterruptBeforeTheLastStep();
     ASSERT_EQ(ReadFileBytes(data), "new data.txt");
     ASSERT_TRUE(Exists(release.Journal()));
     if (c.readOnlyJournal) SetFileAttributesW(release.Journal().c_str(), FILE_ATTRIBUTE_READONLY);
@@ -250,7 +257,6 @@ TEST_F(SwapletTransaction, InterruptedSwapIsUndoneThoughAFileIsHeldOrTheJournalI
       Sleep(c.holdMilliseconds);
       held.reset();
     });
-    scene.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"");
     EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program())), 0u);
     letGo.join();
     EXPECT_EQ(release.Restarts(), std::vector<std::string>{release.Restarted("/updatefailed /afterupgrade")});
@@ -266,12 +272,10 @@ TEST_F(SwapletTransaction, AFileHeldForLongKeepsItsOldCopyUntilTheNextStart) {
   Release release(L"held-long");
   Scene& scene = release.scene();
   const std::wstring data = scene.App() + L"data.txt";
-  scene.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"stop:" + std::to_wstring(Release::kSteps));
-  EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program()), SwapletFaultsExe()), 9u);
+  release.InterruptBeforeTheLastStep();
   {
     trevalle::win::FileHandle held(CreateFileW(data.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                                                nullptr));
-    scene.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"");
     EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program())), 0u);
     EXPECT_TRUE(Exists(release.Journal()));
     bool kept = false;
@@ -292,10 +296,8 @@ TEST_F(SwapletTransaction, AFolderTurnedJunctionBeforeTheNextStartIsNotFollowed)
   Release release(L"junction-between-runs");
   Scene& scene = release.scene();
   const std::wstring sub = scene.App() + L"sub";
-  scene.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"stop:" + std::to_wstring(Release::kSteps));
-  EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program()), SwapletFaultsExe()), 9u);
+  release.InterruptBeforeTheLastStep();
   ASSERT_EQ(ReadFileBytes(sub + L"\\lib.dat"), "new lib.dat");
-  scene.SetVariable(L"TREVALLE_SWAPLET_FAULT", L"");
   scene.SetVariable(L"TREVALLE_SWAPLET_REPARSE", sub);
   EXPECT_EQ(scene.RunSwaplet(Scene::Arguments(release.program()), SwapletFaultsExe()), 0u);
   EXPECT_EQ(ReadFileBytes(sub + L"\\lib.dat"), "new lib.dat") << "acted on through the junction";
