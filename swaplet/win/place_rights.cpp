@@ -27,6 +27,13 @@ bool RunsAsSystem(HANDLE token) {
          IsWellKnownSid(static_cast<const TOKEN_USER*>(user.get())->User.Sid, WinLocalSystemSid);
 }
 
+// For PassesChangeToNewFiles: an account of the limited half (`token`), or
+// one it cannot tell.
+bool InToken(PSID sid, const void* token) {
+  BOOL member = FALSE;
+  return !CheckTokenMembership(static_cast<HANDLE>(const_cast<void*>(token)), sid, &member) || member;
+}
+
 }  // namespace
 
 OtherWriters OtherWriters::OfThisProcess() {
@@ -66,6 +73,14 @@ bool OtherWriters::CanChange(const Path& path, DWORD rights) const {
   if (user_) return RightsOf(path, rights, rights) != 0;
   const LocalMemory descriptor = SecurityOf(path, kOwnerAndList);
   return !descriptor || trevalle::win::OthersCanChange(descriptor.get(), rights);
+}
+
+bool OtherWriters::CanChangeFilesMadeIn(const Path& folder) const {
+  if (ReportedAsProtected(folder.view())) return false;
+  const LocalMemory descriptor = SecurityOf(folder, DACL_SECURITY_INFORMATION);
+  if (!descriptor) return true;
+  if (user_) return trevalle::win::PassesChangeToNewFiles(descriptor.get(), kChangeFile, InToken, user_.get());
+  return trevalle::win::PassesChangeToNewFiles(descriptor.get(), kChangeFile, trevalle::win::NotSystemAccount, nullptr);
 }
 
 bool OtherWriters::UserCouldPutFileAt(const Path& path) const {

@@ -25,6 +25,10 @@ class OtherWriters {
   // Whether they may do one of `rights` to the file or folder at `path`;
   // true when the system cannot tell.
   bool CanChange(const Path& path, DWORD rights) const;
+  // Whether the folder at `folder` passes rights to change them on to the
+  // files made in it (what Swaplet installs there); true when the system
+  // cannot tell.
+  bool CanChangeFilesMadeIn(const Path& folder) const;
   // Whether the user whose settings named a folder could have put a file at
   // `path` themselves: change it when it exists, or else add a file to its
   // folder, or a folder to the nearest folder above that exists. SYSTEM's

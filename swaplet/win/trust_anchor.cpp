@@ -52,6 +52,14 @@ bool Changeable(const OtherWriters& others, const Path& path, DWORD rights, Reas
   return true;
 }
 
+// What Swaplet installs in `folder` takes the rights the folder passes on.
+bool ChangeableOnceInstalled(const OtherWriters& others, const Path& folder, Reason& reason) {
+  if (!others.CanChangeFilesMadeIn(folder)) return false;
+  DescribeRefusal(reason, L"Refused to install with administrator rights:", folder.view(),
+                  "users without those rights could change the files installed there");
+  return true;
+}
+
 }  // namespace
 
 bool ReadTrustedKey(const Path& program, std::string_view keyText, bool elevated, std::uint8_t (&key)[64],
@@ -71,8 +79,11 @@ bool ReadTrustedKey(const Path& program, std::string_view keyText, bool elevated
 bool ProtectedFromOthers(const OtherWriters& others, const Path& program, const Path& backupFolder, Reason& reason) {
   if (Changeable(others, program, kChangeFile, reason)) return false;
   Path folder = FolderOf(program);
-  if (Changeable(others, folder, kChangeFolder, reason)) return false;
-  if (IsDirectory(backupFolder) && Changeable(others, backupFolder, kChangeFolder, reason)) return false;
+  if (Changeable(others, folder, kChangeFolder, reason) || ChangeableOnceInstalled(others, folder, reason)) return false;
+  if (IsDirectory(backupFolder) &&
+      (Changeable(others, backupFolder, kChangeFolder, reason) || ChangeableOnceInstalled(others, backupFolder, reason))) {
+    return false;
+  }
   // Every folder above: none may be renamed or replaced.
   while (folder.size() > 3) {
     folder.Truncate(folder.size() - 1);

@@ -26,13 +26,15 @@ bool SystemAccountInEntry(PSID sid) {
   return SystemAccount(sid) || IsWellKnownSid(sid, WinCreatorOwnerSid) || IsWellKnownSid(sid, WinCreatorOwnerRightsSid);
 }
 
-// Whether the entry at `ace` lets someone else do one of `rights`.
-bool EntryLetsOthers(const ACE_HEADER* ace, DWORD rights) {
-  if (ace->AceFlags & INHERIT_ONLY_ACE) return false;
+enum class Grant { kNone, kAccount, kAnyone };
+
+// What the entry at `ace` gives of `rights`: nothing, to its account
+// (`account`), or, an entry this rule does not read, maybe to anyone.
+Grant GrantOf(const ACE_HEADER* ace, DWORD rights, PSID& account) {
   switch (ace->AceType) {
     case ACCESS_DENIED_ACE_TYPE:
     case ACCESS_DENIED_CALLBACK_ACE_TYPE:
-      return false;
+      return Grant::kNone;
     case ACCESS_ALLOWED_ACE_TYPE:
     case ACCESS_ALLOWED_CALLBACK_ACE_TYPE: {
       // Both kinds start alike: the header, the mask, the account.
@@ -40,30 +42,58 @@ bool EntryLetsOthers(const ACE_HEADER* ace, DWORD rights) {
       DWORD mask = allowed->Mask;
       GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
       MapGenericMask(&mask, &mapping);
-      return (mask & rights) != 0 && !SystemAccountInEntry(const_cast<DWORD*>(&allowed->SidStart));
+      account = const_cast<DWORD*>(&allowed->SidStart);
+      return (mask & rights) != 0 ? Grant::kAccount : Grant::kNone;
     }
     default:
-      // An entry this rule does not read may give anything to anyone.
-      return true;
+      return Grant::kAnyone;
   }
 }
 
+// Whether found(ace) answers true for an entry of the descriptor's access
+// list; also when there is no list (everyone may do everything) or an
+// entry cannot be read.
+template <typename Found>
+bool AnyEntry(PSECURITY_DESCRIPTOR descriptor, Found found) {
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present || !list) return true;
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(list, i, &ace) || found(static_cast<const ACE_HEADER*>(ace))) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool NotSystemAccount(PSID sid, const void*) { return !SystemAccountInEntry(sid); }
 
 bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, DWORD rights) {
   PSID owner = nullptr;
   BOOL defaulted = FALSE;
   // The owner may always change who has which rights.
   if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner || !SystemAccount(owner)) return true;
-  BOOL present = FALSE;
-  PACL list = nullptr;
-  // No list at all lets everyone do everything.
-  if (!GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present || !list) return true;
-  for (DWORD i = 0; i < list->AceCount; ++i) {
-    void* ace = nullptr;
-    if (!GetAce(list, i, &ace) || EntryLetsOthers(static_cast<const ACE_HEADER*>(ace), rights)) return true;
-  }
-  return false;
+  return AnyEntry(descriptor, [&](const ACE_HEADER* ace) {
+    if (ace->AceFlags & INHERIT_ONLY_ACE) return false;
+    PSID account = nullptr;
+    const Grant grant = GrantOf(ace, rights, account);
+    return grant == Grant::kAnyone || (grant == Grant::kAccount && !SystemAccountInEntry(account));
+  });
+}
+
+bool PassesChangeToNewFiles(PSECURITY_DESCRIPTOR folder, DWORD rights, bool (*isOther)(PSID sid, const void* context),
+                            const void* context) {
+  return AnyEntry(folder, [&](const ACE_HEADER* ace) {
+    if (!(ace->AceFlags & OBJECT_INHERIT_ACE)) return false;
+    PSID account = nullptr;
+    const Grant grant = GrantOf(ace, rights, account);
+    if (grant == Grant::kAnyone) return true;
+    // The creator's entries stand for whoever makes the file.
+    return grant == Grant::kAccount && !IsWellKnownSid(account, WinCreatorOwnerSid) &&
+           !IsWellKnownSid(account, WinCreatorGroupSid) && isOther(account, context);
+  });
 }
 
 }  // namespace trevalle::win

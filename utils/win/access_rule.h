@@ -25,4 +25,14 @@ inline constexpr DWORD kAddToFolder = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
 // `descriptor` (with its owner and access list).
 bool OthersCanChange(PSECURITY_DESCRIPTOR descriptor, DWORD rights);
 
+// Whether an entry of a folder's `descriptor` passes one of `rights` on to
+// the files made in it, for an account `isOther` names (given `context`):
+// what a swap installs there must not be changeable by those it keeps out
+// of the folder itself. The creator's own entries (creator owner, creator
+// group) stand for whoever makes the file, and are not counted.
+bool PassesChangeToNewFiles(PSECURITY_DESCRIPTOR folder, DWORD rights, bool (*isOther)(PSID sid, const void* context),
+                            const void* context);
+// For isOther: anyone but the system's accounts.
+bool NotSystemAccount(PSID sid, const void* context);
+
 }  // namespace trevalle::win

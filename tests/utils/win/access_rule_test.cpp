@@ -58,5 +58,33 @@ TEST(AccessRule, OnlyTheSystemsAccountsMayChangeATrustedPlace) {
   EXPECT_TRUE(OthersCanChange(&bare, kChangeFile));
 }
 
+// What a swap installs in a folder takes the rights the folder passes on to
+// new files: those too must keep others out.
+TEST(AccessRule, RightsPassedOnToNewFilesCount) {
+  struct Case {
+    const char* name;
+    const wchar_t* descriptor;
+    bool passesChange;
+  };
+  const Case cases[] = {
+      {"a folder in Program Files",
+       L"O:SYD:P(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)(A;;0x1200a9;;;BU)"
+       L"(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)",
+       false},
+      {"users may change only what is made inside", L"O:BAD:(A;;FA;;;BA)(A;OICIIO;0x1301bf;;;BU)", true},
+      {"passed on to folders only", L"O:BAD:(A;;FA;;;BA)(A;CIIO;0x1301bf;;;BU)", false},
+      {"for the folder and what is made inside", L"O:BAD:(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;AU)", true},
+      {"users denied what is made inside", L"O:BAD:(A;OICI;FA;;;BA)(D;OICI;FA;;;BU)", false},
+  };
+  for (const Case& c : cases) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(c.descriptor, SDDL_REVISION_1, &descriptor, nullptr))
+        << c.name;
+    EXPECT_EQ(PassesChangeToNewFiles(descriptor, kChangeFile, NotSystemAccount, nullptr), c.passesChange) << c.name;
+    LocalFree(descriptor);
+  }
+}
+
 }  // namespace
 }  // namespace trevalle::win
