@@ -48,8 +48,8 @@ cp "$x86/shell/next/Trevalle.exe" "$release/2.0/Trevalle.exe"
 printf 'Trevalle 2.0\r\n\r\nFaster downloads and a new toolbar.\r\n' >"$release/2.0/readme.txt"
 head -c $((1536 * 1024)) /dev/zero | tr '\0' 'T' >"$release/2.0/samples.dat"
 # Executables come without a local target: they go to the program's hand-off
-# folder in the temporary folder and Swaplet moves them in. "#url" and "#url0" are both given, so the
-# numbered lines go on at "#url3".
+# folder in the temporary folder and Swaplet moves them in. "#url" and
+# "#url0" are both given, so the numbered lines go on at "#url3".
 printf '%s\r\n' \
   '#version=2.0' \
   '#message={Trevalle 2.0: faster downloads and a new toolbar.}' \

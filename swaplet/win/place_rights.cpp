@@ -1,6 +1,7 @@
 #include "swaplet/win/place_rights.h"
 
 #include "swaplet/win/fault_seam.h"
+#include "utils/win/token_information.h"
 
 namespace trevalle::swaplet::win {
 namespace {
@@ -20,11 +21,8 @@ LocalMemory SecurityOf(const Path& path, SECURITY_INFORMATION parts) {
 }
 
 bool RunsAsSystem(HANDLE token) {
-  DWORD needed = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
-  const LocalMemory user(needed ? LocalAlloc(LMEM_FIXED, needed) : nullptr);
-  return user && GetTokenInformation(token, TokenUser, user.get(), needed, &needed) &&
-         IsWellKnownSid(static_cast<const TOKEN_USER*>(user.get())->User.Sid, WinLocalSystemSid);
+  const LocalMemory user = trevalle::win::TokenInformation(token, TokenUser);
+  return user && IsWellKnownSid(static_cast<const TOKEN_USER*>(user.get())->User.Sid, WinLocalSystemSid);
 }
 
 // For PassesChangeToNewFiles: an account of the limited half (`token`), or
@@ -38,18 +36,14 @@ bool InToken(PSID sid, const void* token) {
 
 OtherWriters OtherWriters::OfThisProcess() {
   OtherWriters writers;
-  HANDLE own = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return writers;
-  const KernelHandle token(own);
+  const KernelHandle token = trevalle::win::OwnToken();
+  if (!token) return writers;
   writers.system_ = RunsAsSystem(token.get());
-  TOKEN_LINKED_TOKEN linked{};
-  DWORD size = 0;
-  if (!GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size)) return writers;
-  const KernelHandle user(linked.LinkedToken);
+  const KernelHandle user = trevalle::win::LinkedToken(token.get());
   // AccessCheck asks with an impersonation token, whatever kind the system
   // handed out.
   HANDLE asking = nullptr;
-  if (DuplicateToken(user.get(), SecurityIdentification, &asking)) writers.user_.reset(asking);
+  if (user && DuplicateToken(user.get(), SecurityIdentification, &asking)) writers.user_.reset(asking);
   return writers;
 }
 
@@ -89,10 +83,10 @@ bool OtherWriters::UserCouldPutFileAt(const Path& path) const {
   if (Exists(path)) return RightsOf(path, FILE_WRITE_DATA, 0) != 0;
   Path folder = FolderOf(path);
   if (IsDirectory(folder)) return RightsOf(folder, FILE_ADD_FILE, 0) != 0;
-  while (folder.size() > 3 && !IsDirectory(folder)) {
+  do {
     folder.Truncate(folder.size() - 1);
     folder = FolderOf(folder);
-  }
+  } while (folder.size() > 3 && !IsDirectory(folder));
   return RightsOf(folder, FILE_ADD_SUBDIRECTORY, 0) != 0;
 }
 

@@ -12,7 +12,6 @@
 
 namespace trevalle::swaplet::win {
 
-using trevalle::win::kAddToFolder;
 using trevalle::win::kChangeFile;
 using trevalle::win::kChangeFolder;
 using trevalle::win::kReplaceFolder;

@@ -18,8 +18,6 @@ inline constexpr DWORD kChangeFile = FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE
 inline constexpr DWORD kChangeFolder =
     FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
 inline constexpr DWORD kReplaceFolder = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
-// Putting a file or a folder in a folder.
-inline constexpr DWORD kAddToFolder = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
 
 // Whether anyone but the system's accounts holds one of `rights` by
 // `descriptor` (with its owner and access list).

@@ -3,27 +3,17 @@
 #include <windows.h>
 
 #include "handoff/rank_rule.h"
-#include "utils/win/unique_handle.h"
+#include "utils/win/token_information.h"
 
 namespace trevalle::win {
 namespace {
 
 using hand_off::TokenRank;
 
-// The token's information of class `kind`, in memory of its own.
-LocalMemory InformationOf(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
-  DWORD needed = 0;
-  GetTokenInformation(token, kind, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  LocalMemory block(LocalAlloc(LMEM_FIXED, needed));
-  if (!block || !GetTokenInformation(token, kind, block.get(), needed, &needed)) return {};
-  return block;
-}
-
 // False when the token cannot be read.
 bool RankOf(HANDLE token, TokenRank& rank) {
-  const LocalMemory groups = InformationOf(token, TokenGroups);
-  const LocalMemory label = InformationOf(token, TokenIntegrityLevel);
+  const LocalMemory groups = TokenInformation(token, TokenGroups);
+  const LocalMemory label = TokenInformation(token, TokenIntegrityLevel);
   if (!groups || !label) return false;
   const auto* list = static_cast<const TOKEN_GROUPS*>(groups.get());
   for (DWORD i = 0; i < list->GroupCount; ++i) {
@@ -41,17 +31,12 @@ bool RankOf(HANDLE token, TokenRank& rank) {
 }  // namespace
 
 bool OutranksHandOffWriter() {
-  HANDLE own = nullptr;
-  // A token that cannot be read: the stricter answer.
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return true;
-  const KernelHandle token(own);
+  const KernelHandle token = OwnToken();
   TokenRank ownRank;
-  if (!RankOf(token.get(), ownRank)) return true;
-  TOKEN_LINKED_TOKEN linked{};
-  DWORD size = 0;
-  if (!GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof linked, &size))
-    return hand_off::OutranksHandOffWriter(ownRank, nullptr);
-  const KernelHandle user(linked.LinkedToken);
+  // A token that cannot be read: the stricter answer.
+  if (!token || !RankOf(token.get(), ownRank)) return true;
+  const KernelHandle user = LinkedToken(token.get());
+  if (!user) return hand_off::OutranksHandOffWriter(ownRank, nullptr);
   TokenRank userRank;
   return !RankOf(user.get(), userRank) || hand_off::OutranksHandOffWriter(ownRank, &userRank);
 }
