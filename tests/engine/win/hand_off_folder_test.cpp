@@ -52,5 +52,18 @@ TEST(HandOffFolderHold, WithNoMoreRightsTheFolderIsMadeAndWhatIsThereStays) {
   EXPECT_TRUE(fs::exists(folder / L"file.uTMP"));
 }
 
+// A folder that cannot be made (a file lies where its parent should be):
+// the reason names it, and nothing is held.
+TEST(HandOffFolderHold, AFolderThatCannotBeMadeSaysWhy) {
+  ScratchFolder temp(L"engine-hand-off-folder-blocked");
+  WriteFile(temp.Path() / L"Temp Ünïcode +", "a file, not a folder");
+  const fs::path folder = temp.Path() / L"Temp Ünïcode +" / L"Swaplet 0123456789abcdef";
+  HandOffFolderHold hold;
+  const std::optional<std::wstring> failure = hold.Take(Narrow(folder.wstring()) + "\\", true);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_NE(failure->find(folder.wstring()), std::wstring::npos) << Narrow(*failure);
+  EXPECT_TRUE(hold.Take(Narrow(folder.wstring()) + "\\", true).has_value()) << "nothing held";
+}
+
 }  // namespace
 }  // namespace trevalle::win
